@@ -1,0 +1,76 @@
+# Target helpers shared by every folder.
+#
+#   hx_add_gtest(NAME SOURCES ... [LIBS ...] [NATIVE] [WINDOWS])
+#     A GoogleTest program, built natively (NATIVE, the default) and/or for win64 (WINDOWS, run
+#     under wine64). One CTest entry per program.
+#   hx_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir])
+#     A libFuzzer target (fuzz preset); CTest runs it for HX_FUZZ_SECONDS on a copy of its corpus.
+#   hx_add_bench(NAME SOURCES ... [LIBS ...])
+#     A benchmark program (bench preset).
+#   hx_add_plugin(NAME SOURCES ... [LIBS ...] [DEF file])
+#     A plug-in library NAME.hxp (Windows builds) with plain stdcall export names.
+
+set(HX_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs in the test suite")
+
+if(HX_NATIVE OR HX_WIN64)
+  set(HX_TESTS ON)
+  if(NOT TARGET gtest)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  endif()
+endif()
+
+function(hx_add_gtest name)
+  cmake_parse_arguments(T "NATIVE;WINDOWS" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_NATIVE AND NOT T_WINDOWS)
+    set(T_NATIVE ON)
+  endif()
+  if((HX_NATIVE AND T_NATIVE) OR (HX_WIN64 AND T_WINDOWS))
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "HX_SOURCE_DIR=${CMAKE_SOURCE_DIR};HX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endif()
+endfunction()
+
+function(hx_add_fuzzer name)
+  cmake_parse_arguments(T "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT HX_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
+  set(seed "")
+  if(T_CORPUS)
+    set(seed ${T_CORPUS})
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz-smoke $<TARGET_FILE:${name}> ${work} ${HX_FUZZ_SECONDS} ${seed})
+endfunction()
+
+function(hx_add_bench name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT HX_BENCH)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+endfunction()
+
+function(hx_add_plugin name)
+  cmake_parse_arguments(T "" "DEF" "SOURCES;LIBS" ${ARGN})
+  if(NOT WIN32)
+    return()
+  endif()
+  if(NOT T_DEF)
+    set(T_DEF ${CMAKE_SOURCE_DIR}/shared/plugin_exports.def)
+  endif()
+  add_library(${name} SHARED ${T_SOURCES} ${T_DEF})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".hxp")
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  # The .def names the exports plainly; the fix-up binds them to the decorated stdcall symbols.
+  target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+endfunction()
