@@ -28,15 +28,14 @@ std::u16string ClassOf(HWND w) {
     return FromWide(name);
 }
 
+BOOL CALLBACK Collect(HWND w, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+    return TRUE;
+}
+
 std::vector<HWND> Children(HWND parent) {
     std::vector<HWND> out;
-    EnumChildWindows(
-        parent,
-        [](HWND w, LPARAM p) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
+    EnumChildWindows(parent, Collect, reinterpret_cast<LPARAM>(&out));
     return out;
 }
 
@@ -72,12 +71,7 @@ void DialogDriver::Watch() {
     const DWORD self = GetCurrentProcessId();
     while (!stop_) {
         std::vector<HWND> dialogs;
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&dialogs));
+        EnumWindows(Collect, reinterpret_cast<LPARAM>(&dialogs));
         for (HWND w : dialogs) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
