@@ -1,0 +1,109 @@
+#include "plugins/moviqa/xml/AnsiText.h"
+#include "plugins/moviqa/xml/TagText.h"
+#include "plugins/moviqa/xml/VellXML.h"
+
+namespace hx {
+
+namespace {
+
+// True when escaping would change the text: a character to replace, a line break, U+0000 or a
+// control character or blank at either end.
+bool NeedsEscaping(std::u16string_view text) {
+    if (text.empty()) return false;
+    if (text.front() <= 32 || text.back() <= 32) return true;
+    for (char16_t c : text)
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\r' || c == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+// Escaped, then encoded by the document's code page or else the system ANSI code page.
+void TXMLItem::AppendValue(std::string& out, std::u16string_view value) const {
+    std::u16string escaped;
+    if (NeedsEscaping(value)) {
+        escaped = EscapeXMLText(value);
+        value = escaped;
+    }
+    if (UsesEncoding()) AppendEncoded(out, document_->EncodeCode(), value);
+    else AppendToAnsi(out, value);
+}
+
+void TXMLItem::AppendHead(std::string& out) const {
+    AppendToAnsi(out, name_);
+    for (int i = 0; i < params_.Count(); ++i) {
+        const std::u16string name = params_.Names(i);
+        out += ' ';
+        AppendToAnsi(out, name);
+        out += "=\"";
+        AppendValue(out, params_.Values(name));
+        out += '"';
+    }
+}
+
+std::string TXMLItem::HeadText() const {
+    std::string out;
+    AppendHead(out);
+    return out;
+}
+
+std::string TXMLItem::AsText(int indent) {
+    // Written without recursion: each frame is an open element whose children are being written.
+    struct Frame {
+        TXMLItem* node;
+        int indent;
+        std::size_t next;
+    };
+    std::string out;
+    std::string text;
+    std::vector<Frame> stack;
+    auto lineEnd = [](const TXMLItem& node) { return node.crLf_ ? "\r\n" : ""; };
+    auto close = [&](const TXMLItem& node, int n) {
+        out.append(n, ' ');
+        out += "</";
+        AppendToAnsi(out, node.name_);
+        out += '>';
+        out += lineEnd(node);
+    };
+    auto open = [&](TXMLItem& node, int n) {
+        text.clear();
+        node.AppendValue(text, node.text_);
+        const bool hasText = !TrimControls(std::string_view(text)).empty();
+        out.append(n, ' ');
+        out += '<';
+        node.AppendHead(out);
+        if (!hasText && node.children_.empty()) {
+            out += "/>";
+            out += lineEnd(node);
+            return;
+        }
+        out += '>';
+        if (!node.children_.empty()) out += lineEnd(node);
+        if (hasText) {
+            if (node.isCData_) out += "<![CDATA[";
+            out += text;
+            if (node.isCData_) out += "]]>";
+        }
+        if (node.children_.empty()) {
+            close(node, 0);
+            return;
+        }
+        stack.push_back({&node, n, 0});
+    };
+    open(*this, indent);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.node->children_.size()) {
+            const Frame done = top;
+            stack.pop_back();
+            close(*done.node, done.indent);
+            continue;
+        }
+        TXMLItem& child = *top.node->children_[top.next++];
+        child.crLf_ = top.node->crLf_;
+        open(child, top.indent + (top.node->crLf_ ? 2 : 0));
+    }
+    return out;
+}
+
+}  // namespace hx
