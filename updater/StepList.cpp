@@ -23,16 +23,6 @@ void RegisterStepListClass(WNDPROC proc) {
     (void)registered;
 }
 
-// The default font of a fresh drawing surface.
-LOGFONTW DefaultCanvasFont() {
-    LOGFONTW f{};
-    f.lfHeight = -11;
-    f.lfWeight = FW_NORMAL;
-    f.lfCharSet = DEFAULT_CHARSET;
-    wcscpy(f.lfFaceName, L"Tahoma");
-    return f;
-}
-
 class SelectedFont {
 public:
     SelectedFont(HDC dc, const LOGFONTW& font) : dc_(dc), font_(CreateFontIndirectW(&font)) {
@@ -60,6 +50,15 @@ int TextHeight(HDC dc, const LOGFONTW& font, const std::u16string& text) {
 
 }  // namespace
 
+LOGFONTW DefaultControlFont() {
+    LOGFONTW f{};
+    f.lfHeight = -11;
+    f.lfWeight = FW_NORMAL;
+    f.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(f.lfFaceName, L"Tahoma");
+    return f;
+}
+
 TStepItem::TStepItem(TStepItems& collection, int id) : collection_(collection), caption_(u"Item") {
     for (char c : std::to_string(id)) caption_ += char16_t(c);
 }
@@ -84,12 +83,12 @@ void TStepItems::InvalidateOwner() {
 }
 
 TStepList::TStepList(HWND parent)
-    : steps_(std::make_unique<TStepItems>(this)), color_(GetSysColor(COLOR_BTNFACE)), canvasFont_(DefaultCanvasFont()) {
+    : steps_(std::make_unique<TStepItems>(this)), color_(GetSysColor(COLOR_BTNFACE)), canvasFont_(DefaultControlFont()) {
     RegisterStepListClass(&TStepList::WindowProc);
     hwnd_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 10, parent, nullptr,
                             GetModuleHandleW(nullptr), this);
     HFONT parentFont = parent ? reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0)) : nullptr;
-    if (!parentFont || !GetObjectW(parentFont, sizeof(font_), &font_)) font_ = DefaultCanvasFont();
+    if (!parentFont || !GetObjectW(parentFont, sizeof(font_), &font_)) font_ = DefaultControlFont();
 }
 
 TStepList::~TStepList() {

@@ -11,6 +11,9 @@
 
 namespace hx {
 
+// "Tahoma" with height -11, regular: the default font of a control and its drawing surface.
+LOGFONTW DefaultControlFont();
+
 enum TStepState : std::uint8_t { ssNone = 0, ssPassed = 1, ssFailed = 2 };
 
 class TStepItems;

@@ -15,11 +15,8 @@ const char16_t* const kCaptions[] = {u"Checking files...", u"Close Hoardex...", 
                                      u"Delete temporary files...", u"Start Hoardex..."};
 
 LOGFONTW Tahoma(LONG weight) {
-    LOGFONTW f{};
-    f.lfHeight = -11;
+    LOGFONTW f = DefaultControlFont();
     f.lfWeight = weight;
-    f.lfCharSet = DEFAULT_CHARSET;
-    wcscpy(f.lfFaceName, L"Tahoma");
     return f;
 }
 
