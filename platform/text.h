@@ -5,6 +5,11 @@
 #include <string>
 #include <string_view>
 
+// windows.h's macro of the same name would turn ours into another function.
+#ifdef IsCharAlphaNumeric
+#undef IsCharAlphaNumeric
+#endif
+
 namespace hx {
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
