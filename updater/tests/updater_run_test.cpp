@@ -64,6 +64,16 @@ std::vector<HWND> WindowsOf(DWORD pid, const wchar_t* className) {
     return search.found;
 }
 
+// The updater's main window, once it has appeared (null when it does not within 20 s).
+HWND WaitForMainForm(DWORD pid) {
+    for (int i = 0; i < 400; ++i) {
+        const std::vector<HWND> forms = WindowsOf(pid, L"TMainForm");
+        if (!forms.empty()) return forms[0];
+        Sleep(50);
+    }
+    return nullptr;
+}
+
 struct Box {
     std::string caption, text;
     bool operator==(const Box&) const = default;
@@ -199,13 +209,12 @@ TEST_F(UpdaterRun, WaitsForHoardexThenCopiesDeletesAndRestarts) {
 
     // The trailing backslash before the closing quote belongs to the folder.
     RunResult run = RunUpdater(u"\"" + install_ + u"\"", [&](const PROCESS_INFORMATION& pi) {
-        Sleep(3000);
-        // Hoardex still runs: step 2 holds everything back.
+        HWND form = WaitForMainForm(pi.dwProcessId);
+        // Past the one-second timer: Hoardex still runs, so step 2 holds everything back.
+        Sleep(2500);
         EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
         EXPECT_EQ(ReadText(install_ + u"readme.txt"), "old readme");
-        const std::vector<HWND> windows = WindowsOf(pi.dwProcessId, L"TMainForm");
-        if (windows.size() == 1) {
-            HWND form = windows[0];
+        if (form) {
             EXPECT_EQ(WindowText(form), u"Hoardex Updater");
             RECT client;
             GetClientRect(form, &client);
@@ -243,8 +252,10 @@ TEST_F(UpdaterRun, ClosingTheWindowWhileHoardexRunsEndsWithoutCopying) {
     Put(update_, u"readme.txt", "new readme");
     StartHoardex();
     RunResult run = RunUpdater(u"\"" + install_ + u"\"", [&](const PROCESS_INFORMATION& pi) {
+        HWND form = WaitForMainForm(pi.dwProcessId);
+        ASSERT_TRUE(form);
         Sleep(2500);
-        for (HWND form : WindowsOf(pi.dwProcessId, L"TMainForm")) PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
         EXPECT_FALSE(HoardexEnded());
     });
