@@ -14,6 +14,7 @@
 #include "host/dialog_driver.h"
 #include "host/json_out.h"
 #include "host/terminal.h"
+#include "host/unpack.h"
 #include "platform/text.h"
 #include "platform/win32/wide.h"
 #include "shared/HXPluginDefs.h"
@@ -228,6 +229,7 @@ int Run(int argc, wchar_t** argv) {
         PrintInfo(LoadPlugin(args[1]));
         return 0;
     }
+    if (command == u"unpack") return Unpack({args.begin() + 1, args.end()});
     if (command != u"describe" || args.size() < 3) return Usage();
     Options opt;
     opt.plugin = args[1];

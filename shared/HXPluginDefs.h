@@ -74,7 +74,29 @@ struct TDescriptorFunctions {
     TChooseItem ChooseItem;
 };
 
+// The unpacker's side: Hoardex's callback table and the handler registered for each mask. The
+// unpack context is Hoardex's value, handed back unchanged; a 64-bit argument takes two stack words.
+using TUnpackHandler = TSlot(HX_STDCALL*)(TSlot context, PText archiveName, PText destination);
+using TRegisterUnpackFunction = TSlot(HX_STDCALL*)(THostHandle host, PText mask, TSlot flag,
+                                                   TUnpackHandler handler);
+using TReportUnpackError = void(HX_STDCALL*)(TSlot context, std::int32_t code, PText message);
+// Hoardex may point the variable at its own text (or at nil) before it returns.
+using TAskPassword = void(HX_STDCALL*)(TSlot context, PText* password);
+using TReportProgress = void(HX_STDCALL*)(TSlot context, PText text, std::int64_t position,
+                                          std::int64_t total);
+using TReportVolumeFile = void(HX_STDCALL*)(TSlot context, PText fileName);
+
+struct TUnpackFunctions {
+    TRegisterUnpackFunction RegisterUnpackFunction;
+    TReportUnpackError ReportUnpackError;
+    TAskPassword AskPassword;
+    TReportProgress ReportProgress;
+    TReportVolumeFile ReportVolumeFile;
+};
+
 #if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(TUnpackFunctions) == 20 && offsetof(TUnpackFunctions, AskPassword) == 8 &&
+              offsetof(TUnpackFunctions, ReportVolumeFile) == 16);
 static_assert(sizeof(TPluginInfo) == 40);
 static_assert(offsetof(TPluginInfo, Kind) == 4 && offsetof(TPluginInfo, IconHandle) == 12 &&
               offsetof(TPluginInfo, WebSite) == 20 && offsetof(TPluginInfo, InfoFlag) == 32 &&
