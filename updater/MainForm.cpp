@@ -43,13 +43,11 @@ TMainForm::TMainForm() {
 
     const LOGFONTW lf = DefaultControlFont();
     font_ = CreateFontIndirectW(&lf);
-    stepList1_ = std::make_unique<TStepList>(hwnd_);
-    stepList1_->SetFont(lf);
+    stepList1_ = std::make_unique<TStepList>(hwnd_);  // takes the window's font
     SetWindowPos(stepList1_->Handle(), nullptr, 9, 8, 225, 80, SWP_NOZORDER | SWP_NOACTIVATE);
     for (const char16_t* caption : {u"Checking files...", u"Close Hoardex...", u"Copy new files...",
                                     u"Delete temporary files...", u"Start Hoardex..."}) {
-        TStepItem& item = stepList1_->Steps().Add();
-        item.SetCaption(caption);
+        stepList1_->Steps().Add().SetCaption(caption);
     }
     SetTimer(hwnd_, kTimer1, 1000, nullptr);
     ShowWindow(hwnd_, SW_SHOWNORMAL);

@@ -114,7 +114,11 @@ LRESULT CALLBACK TStepList::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
         HDC mem = CreateCompatibleDC(dc);
         HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1));
         HGDIOBJ old = SelectObject(mem, bmp);
-        self->Paint(mem);
+        try {
+            self->Paint(mem);
+        } catch (...) {
+            // Nothing unwinds into the system's dispatcher; the rows just stay as they were.
+        }
         BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
         DeleteObject(bmp);
