@@ -311,7 +311,7 @@ TEST_F(UpdaterRun, EachFailureShowsItsWarningAndStopsTheRun) {
         {"no Hoardex.exe",
          [](UpdaterRun& t) {
              t.Put(t.update_, u"readme.txt", "new");
-             return t.install_;
+             return t.install_.substr(0, t.install_.size() - 1);  // files still go inside it
          },
          [](UpdaterRun&) { return "Hoardex.exe not found!"; },
          [](UpdaterRun& t) {
