@@ -1,0 +1,109 @@
+#include "plugins/boxspill/archive/BxSpanStream.h"
+
+#include <algorithm>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "plugins/boxspill/archive/BxExcept.h"
+#include "plugins/boxspill/archive/BxUtils.h"
+
+#ifdef _WIN32
+#include "platform/dialogs.h"
+#endif
+
+namespace hx {
+
+std::u16string ChangeFileExt(const std::u16string& fileName, const std::u16string& extension) {
+    const auto dot = fileName.find_last_of(u".\\:");
+    if (dot == std::u16string::npos || fileName[dot] != u'.') return fileName + extension;
+    return fileName.substr(0, dot) + extension;
+}
+
+void MakeVolumeName(std::u16string& fileName, std::uint32_t value) {
+    std::string digits = std::to_string(std::uint64_t(value) + 1);
+    if (digits.size() < 2) digits.insert(0, "0");
+    const std::u16string withoutExt = ChangeFileExt(fileName, u"");
+    const std::u16string ext = fileName.substr(withoutExt.size());
+    const std::u16string head = ext.size() < 2 ? std::u16string(u".") : ext.substr(0, 2);
+    fileName = withoutExt + head + Ascii(digits);
+}
+
+TBxPromptFunction& BxVolumePrompt() {
+    static TBxPromptFunction prompt = [](const std::u16string& text, const std::u16string& caption, unsigned flags) {
+#ifdef _WIN32
+        return MessageBox(text, caption, flags);
+#else
+        (void)text, (void)caption, (void)flags;
+        return 2;  // Cancel
+#endif
+    };
+    return prompt;
+}
+
+TBxSpanStream::TBxSpanStream(const std::u16string& fileName, bool removableMedia, int volume)
+    : RemovableMedia(removableMedia), VolumeCount(volume), ImageName(fileName) {
+    if (BxPathKind(fileName) != TBxPathKind::pkAbsolute) throw EBxException(u"Full Path Required");
+    volume_ = std::make_unique<TFileStream>(fileName, FileMode::fmOpenRead);
+}
+
+TBxSpanStream::~TBxSpanStream() = default;
+
+TFileStream& TBxSpanStream::Volume() {
+    if (!volume_) throw EBxReadError();
+    return *volume_;
+}
+
+void TBxSpanStream::SwitchVolume() {
+    Cancelled = false;
+    OnRequestImage(*this, ImageNumber(), ImageName, Cancelled);
+    if (Cancelled) throw EBxUserAbort();
+    if (!FileExists(ImageName)) throw EBxFileNotFound();
+    volume_ = std::make_unique<TFileStream>(ImageName, FileMode::fmOpenRead);
+}
+
+std::size_t TBxSpanStream::Read(void* buffer, std::size_t count) {
+    if (StayOnVolume) return Volume().Read(buffer, count);
+    if (count > 0 && Volume().Position() == Volume().Size()) {
+        if (!OnRequestImage || VolumeCount >= LastVolume) return 0;
+        volume_.reset();
+        ++VolumeCount;
+        SwitchVolume();
+        MovedOn = true;
+    }
+    return Volume().Read(buffer, count);
+}
+
+std::size_t TBxSpanStream::Write(const void*, std::size_t) {
+    throw EWriteError(u"Stream write error");
+}
+
+void TBxSpanStream::SetSize(std::int64_t) { throw EWriteError(u"Stream write error"); }
+
+std::int64_t TBxSpanStream::Size() { return Volume().Size(); }
+
+std::int64_t TBxSpanStream::Seek(std::int64_t offset, SeekOrigin origin) {
+    TFileStream& v = Volume();
+    const std::int64_t pos = v.Position();
+    const std::int64_t size = v.Size();
+    std::int64_t target = pos;
+    switch (origin) {
+        case SeekOrigin::soBeginning: target = offset; break;
+        case SeekOrigin::soCurrent: target = pos + offset; break;
+        case SeekOrigin::soEnd: target = size + offset; break;
+    }
+    if (StayOnVolume) target = std::clamp<std::int64_t>(target, 0, size);
+    if (target >= 0 && target <= size) return v.Seek(target, SeekOrigin::soBeginning);
+    if (!OnRequestImage) return pos;
+    if (target < 0) {
+        if (VolumeCount == 0) return pos;
+        --VolumeCount;
+        SwitchVolume();
+        return pos + volume_->Seek(volume_->Size() + target, SeekOrigin::soBeginning);
+    }
+    if (VolumeCount >= LastVolume) return pos;
+    ++VolumeCount;
+    SwitchVolume();
+    return pos + volume_->Seek(target - size, SeekOrigin::soBeginning);
+}
+
+}  // namespace hx

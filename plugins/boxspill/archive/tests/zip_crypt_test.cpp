@@ -1,0 +1,98 @@
+// Traditional decryption and the password protocol, against archives of Info-ZIP `zip -P` and
+// our own encrypted entries.
+#include <gtest/gtest.h>
+
+#include "plugins/boxspill/archive/BxCrypt.h"
+#include "plugins/boxspill/archive/BxExcept.h"
+#include "plugins/boxspill/archive/tests/zip_support.h"
+
+namespace hx::test {
+namespace {
+
+constexpr const char* kPassword = "secret";
+
+TEST(ZipCrypt, EngineChecksTheHeaderAgainstTheTopByte) {
+    // The header of plain.txt in crypt-stored.zip, checked as the extraction checks it.
+    ZipRun run(ZipFixture("crypt-stored.zip"));
+    run.Load();
+    const TBxZipItem& item = run.Archive->ZipItemAt(0);
+    ASSERT_TRUE(item.GetEncrypted());
+    TStream& data = run.Archive->ArchiveData();
+    data.SetPosition(item.RelativeOffset());
+    TBxZipLocalFileHeader local;
+    local.ReadFrom(data);
+    ASSERT_TRUE(local.GeneralPurposeBitFlag & 8);  // a data descriptor: the time is the check
+    const std::int64_t start = data.Position();
+    const std::uint32_t check = std::uint32_t(local.LastModTime) << 16;
+
+    TBxDfDecryptStream wrong(data, "Secret", check);
+    EXPECT_FALSE(wrong.IsValid());
+    EXPECT_EQ(data.Position(), start);
+    TBxDfDecryptStream right(data, kPassword, check);
+    ASSERT_TRUE(right.IsValid());
+    std::string plain(16, '\0');
+    right.ReadBuffer(plain.data(), plain.size());
+    EXPECT_EQ(plain, ReadAll(ZipFixture("plain.txt")).substr(0, 16));
+}
+
+struct ProtocolCase {
+    const char* Name;
+    const char* Archive;
+    const char* Entry;
+    std::string Preset;
+    std::vector<std::string> Answers;
+    int Retries;
+    int Requests;  // password requests made
+    int Code;      // 0: extracted
+};
+
+TEST(ZipCrypt, PasswordProtocol) {
+    const ProtocolCase cases[] = {
+        {"preset password, no request", "crypt-deflate.zip", "big.txt", kPassword, {}, 3, 0, 0},
+        {"asked once", "crypt-deflate.zip", "big.txt", "", {kPassword}, 3, 1, 0},
+        {"third answer is tried", "crypt-deflate.zip", "big.txt", "", {"a", "b", kPassword}, 3, 3, 0},
+        {"retries used up", "crypt-deflate.zip", "big.txt", "", {"a", "b", "c", kPassword}, 3, 3, 4},
+        {"cancel at the first request", "crypt-stored.zip", "plain.txt", "", {""}, 3, 1, 4},
+        {"cancel at a later request", "crypt-stored.zip", "plain.txt", "", {"a", ""}, 3, 2, 9},
+        {"no retries: one request", "crypt-stored.zip", "plain.txt", "", {"a", kPassword}, 0, 1, 4},
+        {"wrong preset, then asked", "crypt-nodescriptor.zip", "plain.txt", "x", {kPassword}, 3, 1, 0},
+        {"older method: empty answers are tried", "older-encrypted.zip", "shrink.txt", "", {"", "older"}, 3, 2, 0},
+        {"older method: tries used up", "older-encrypted.zip", "implode.txt", "", {"a", "b", "older"}, 3, 2, 4},
+    };
+    for (const auto& c : cases) {
+        ZipRun run(ZipFixture(c.Archive), "crypt");
+        run.Load();
+        run.Archive->Password = c.Preset;
+        run.Archive->PasswordRetries = static_cast<std::uint8_t>(c.Retries);
+        run.Answers = c.Answers;
+        run.Archive->SetBaseDirectory(run.Dest);
+        run.Archive->ExtractItem(run.Index(c.Entry));
+        EXPECT_EQ(run.PasswordRequests, c.Requests) << c.Name;
+        const Failure* f = run.FailureOf(c.Entry);
+        EXPECT_EQ(f ? f->Code : 0, c.Code) << c.Name;
+        EXPECT_EQ(FileExists(run.Out(c.Entry)), c.Code == 0) << c.Name;
+    }
+}
+
+TEST(ZipCrypt, AnAcceptedPasswordServesTheFollowingEntries) {
+    ZipRun run(ZipFixture("crypt-nodescriptor.zip"));
+    run.Load();
+    run.Answers = {kPassword};
+    run.ExtractAll();
+    EXPECT_TRUE(run.Failures.empty());
+    EXPECT_EQ(run.PasswordRequests, 1);
+    EXPECT_EQ(ReadAll(run.Out("second.txt")), ReadAll(run.Out("plain.txt")));
+}
+
+TEST(ZipCrypt, EncryptedEntryTooShortForItsHeaderFails) {
+    ZipRun run(ZipFixture("crypt-short.zip"));
+    run.Load();
+    run.Archive->Password = kPassword;
+    run.ExtractAll();
+    ASSERT_EQ(run.Failures.size(), 1u);
+    EXPECT_EQ(run.Failures[0].Code, 29);
+    EXPECT_FALSE(FileExists(run.Out("short.txt")));
+}
+
+}  // namespace
+}  // namespace hx::test

@@ -1,0 +1,128 @@
+// Split sets: the volume-name rule, loading and extracting across volumes, missing volumes,
+// the span stream's moves and the prompts for volumes.
+#include <gtest/gtest.h>
+
+#include "plugins/boxspill/archive/BxExcept.h"
+#include "plugins/boxspill/archive/tests/zip_support.h"
+
+namespace hx::test {
+namespace {
+
+TEST(ZipVolumes, VolumeNames) {
+    struct Case {
+        const char16_t* Name;
+        std::uint32_t Value;
+        const char16_t* Expected;
+    } cases[] = {
+        {u"C:\\a\\b.zip", 0, u"C:\\a\\b.z01"},   {u"C:\\a\\b.zip", 98, u"C:\\a\\b.z99"},
+        {u"C:\\a\\b.zip", 99, u"C:\\a\\b.z100"},  // no wrap to .z00
+        {u"C:\\a\\b.ZIP", 4, u"C:\\a\\b.Z05"},   {u"C:\\a\\b", 2, u"C:\\a\\b.03"},
+        {u"C:\\a\\b.", 2, u"C:\\a\\b.03"},       {u"C:\\a\\b.z01", 2, u"C:\\a\\b.z03"},
+        {u"C:\\a.d\\b", 0, u"C:\\a.d\\b.01"},   {u"C:\\a\\b.zip", 65535, u"C:\\a\\b.z65536"},
+    };
+    for (const auto& c : cases) {
+        std::u16string name = c.Name;
+        MakeVolumeName(name, c.Value);
+        EXPECT_EQ(name, c.Expected) << ToUtf8(c.Name) << " " << c.Value;
+    }
+}
+
+TEST(ZipVolumes, SplitSetLoadsAndExtractsAcrossVolumes) {
+    ZipRun run(ZipFixture("split.zip"));
+    run.Load();
+    EXPECT_TRUE(run.Archive->MultiVolume);
+    EXPECT_TRUE(run.Archive->NumberedVolumes);
+    EXPECT_EQ(run.Archive->DirectoryEnd.DiskNumber, 3);
+    run.ExtractAll();
+    EXPECT_TRUE(run.Failures.empty());
+    EXPECT_EQ(ReadAll(run.Out("plain.txt")), ReadAll(ZipFixture("plain.txt")));
+    EXPECT_EQ(ReadAll(run.Out("noise.bin")).size(), 200000u);
+    EXPECT_EQ(ReadAll(run.Out("big.txt")).size(), 70000u);
+
+    // Entries in reverse order: each one starts on the volume it names, wherever the stream was.
+    ZipRun again(ZipFixture("split.zip"));
+    again.Load();
+    again.Archive->SetBaseDirectory(again.Dest);
+    for (int i = again.Archive->Count() - 1; i >= 0; --i) again.Archive->ExtractItem(i);
+    EXPECT_TRUE(again.Failures.empty());
+    EXPECT_EQ(ReadAll(again.Out("noise.bin")), ReadAll(run.Out("noise.bin")));
+}
+
+TEST(ZipVolumes, MissingVolumeFailsItsEntries) {
+    ZipRun run(ZipFixture("split-gap/split.zip"));
+    run.Load();
+    run.ExtractAll();
+    // plain.txt lies on the first volume; noise.bin runs through the missing second one.
+    EXPECT_EQ(run.FailureOf("plain.txt"), nullptr);
+    ASSERT_NE(run.FailureOf("noise.bin"), nullptr);
+    EXPECT_EQ(run.FailureOf("noise.bin")->Code, 25);
+    EXPECT_FALSE(FileExists(run.Out("noise.bin")));
+}
+
+TEST(ZipVolumes, SpanStreamMovesOnAndStopsAtTheLastVolume) {
+    TBxSpanStream s(ZipFixture("split.z01"), false);
+    std::vector<std::u16string> asked;
+    s.OnRequestImage = [&](TBxSpanStream&, int n, std::u16string& name, bool&) {
+        MakeVolumeName(name, static_cast<std::uint32_t>(n));
+        if (!FileExists(name)) name = ZipFixture("split.zip");
+        asked.push_back(name);
+    };
+    s.LastVolume = 3;
+    const std::int64_t first = s.Size();
+    s.Seek(-4, SeekOrigin::soEnd);
+    char buf[10];
+    EXPECT_EQ(s.Read(buf, 10), 4u);  // what the volume still holds
+    EXPECT_EQ(s.Read(buf, 10), 10u);  // then the next volume
+    EXPECT_TRUE(s.MovedOn);
+    EXPECT_EQ(s.VolumeCount, 1);
+    // Back across the start of the volume.
+    s.Seek(-20, SeekOrigin::soCurrent);
+    EXPECT_EQ(s.VolumeCount, 0);
+    EXPECT_EQ(s.Position(), first - 10);
+    s.Seek(0, SeekOrigin::soEnd);
+    std::string rest;
+    for (std::size_t n; (n = s.Read(buf, sizeof buf)) > 0;) rest.append(buf, n);
+    EXPECT_EQ(s.VolumeCount, 3);
+    EXPECT_EQ(asked.back(), ZipFixture("split.zip"));
+    const std::size_t calls = asked.size();
+    EXPECT_EQ(s.Read(buf, 10), 0u);  // the last volume ends the set: no request, no cycle
+    EXPECT_EQ(asked.size(), calls);
+
+    TBxSpanStream stay(ZipFixture("split.z01"), false);
+    stay.StayOnVolume = true;
+    EXPECT_EQ(stay.Seek(100, SeekOrigin::soEnd), stay.Size());
+    EXPECT_EQ(stay.Read(buf, 10), 0u);
+
+    EXPECT_THROW(TBxSpanStream(u"relative\\name.zip", false), EBxException);
+}
+
+TEST(ZipVolumes, PromptsGoThroughTheReplaceablePromptFunction) {
+    std::vector<std::u16string> texts;
+    int answer = 2;
+    TBxPromptFunction saved = BxVolumePrompt();
+    BxVolumePrompt() = [&](const std::u16string& text, const std::u16string& caption, unsigned flags) {
+        texts.push_back(caption + u": " + text);
+        EXPECT_EQ(flags & 0x2000u, 0x2000u);  // task-modal
+        return answer;
+    };
+    // A volume stream of an archive that is not a numbered set asks for its next span.
+    ZipRun run(ZipFixture("split.zip"));
+    run.Load();
+    run.Archive->NumberedVolumes = false;
+    run.Archive->OpenVolume(0);
+    TStream& s = run.Archive->ArchiveData();
+    s.Seek(0, SeekOrigin::soEnd);
+    char c;
+    try {
+        s.Read(&c, 1);
+        ADD_FAILURE() << "moved on without an answer";
+    } catch (const EBxException& e) {
+        EXPECT_EQ(e.ErrorCode, 9);
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], u"Image file name: Insert span number 1 of the spanned file set");
+    BxVolumePrompt() = saved;
+}
+
+}  // namespace
+}  // namespace hx::test
