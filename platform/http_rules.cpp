@@ -84,7 +84,7 @@ struct SplitURL {
 SplitURL Split(std::u16string_view url) {
     url = url.substr(0, url.find(u'#'));
     const std::size_t scheme = SchemeLength(url);
-    std::size_t pathStart = scheme + 1;
+    std::size_t pathStart = scheme == 0 ? 0 : scheme + 1;
     if (url.substr(pathStart, 2) == u"//") pathStart = url.find_first_of(u"/?", pathStart + 2);
     if (pathStart == std::u16string_view::npos) pathStart = url.size();
     std::size_t queryStart = url.find(u'?', pathStart);

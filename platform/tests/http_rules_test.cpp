@@ -66,6 +66,7 @@ TEST(HttpAddress, ResolvesRedirectTargets) {
     for (const auto& c : cases) EXPECT_EQ(ResolveURL(base, c.location), c.resolved) << ToUtf8(c.location);
     EXPECT_EQ(ResolveURL(u"http://h", u"x"), u"http://h/x");
     EXPECT_EQ(ResolveURL(u"http://h?q", u"/p/../y"), u"http://h/y");
+    EXPECT_EQ(ResolveURL(u"", u"x"), u"/x");  // no base address: nothing to stand on, no fault
 }
 
 }  // namespace
