@@ -1,0 +1,73 @@
+// Paths and file helpers shared by the archive reader's tests. Tests address files the way the
+// reader does, with Windows-style paths; the native build maps Z: to the root as wine does.
+#pragma once
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/stream.h"
+#include "platform/text.h"
+#include "plugins/boxspill/archive/BxUtils.h"
+
+namespace hx::test {
+
+// A POSIX path as the Windows form that wine (and our native layer) accepts.
+inline std::u16string WinPath(const std::string& posix) {
+    std::u16string p = FromUtf8(posix);
+    for (char16_t& c : p)
+        if (c == u'/') c = u'\\';
+    return p.starts_with(u"\\") ? u"Z:" + p : p;
+}
+
+inline std::string BinaryDir() {
+    const char* dir = std::getenv("HX_BINARY_DIR");
+    return dir ? dir : ".";
+}
+
+inline std::u16string Fixture(const std::string& name) {
+    return WinPath(BinaryDir() + "/plugins/boxspill/archive/fixtures/" + name);
+}
+
+// A new, empty folder of its own for one test.
+inline std::u16string FreshDir(const std::string& name) {
+    static std::atomic<int> counter{0};
+    const std::string unique = name + "-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++);
+    const std::u16string dir = WinPath(BinaryDir() + "/archive-scratch/" + unique);
+    BxMakeFolderPath(dir);
+    return dir;
+}
+
+// The path as the standard library of this build takes it.
+inline std::filesystem::path StdPath(const std::u16string& path) {
+#ifdef _WIN32
+    return std::filesystem::path(std::wstring(path.begin(), path.end()));
+#else
+    std::string p = ToUtf8(path.starts_with(u"Z:") ? path.substr(2) : path);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+#endif
+}
+
+inline bool IsWritable(const std::u16string& path) {
+    using std::filesystem::perms;
+    return (std::filesystem::status(StdPath(path)).permissions() & perms::owner_write) != perms::none;
+}
+
+inline std::string ReadAll(const std::u16string& path) {
+    TFileStream f(path, FileMode::fmOpenRead);
+    std::string data(static_cast<std::size_t>(f.Size()), '\0');
+    if (!data.empty()) f.ReadBuffer(data.data(), data.size());
+    return data;
+}
+
+inline void WriteAll(const std::u16string& path, const std::string& data) {
+    TFileStream f(path, FileMode::fmCreate);
+    if (!data.empty()) f.WriteBuffer(data.data(), data.size());
+}
+
+}  // namespace hx::test
