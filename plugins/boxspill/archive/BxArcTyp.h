@@ -145,7 +145,6 @@ public:
 
     // Called by decompressors with a percentage; raises EBxAbortProgress when asked to stop.
     void RelayInflateProgress(int progress);
-    void RelayOtherProgress(int progress) { RelayInflateProgress(progress); }
 
     TBxExtractOptions ExtractOptions;
     std::u16string ArchivePath;
