@@ -19,6 +19,9 @@ EXPORTS = {
     "boxspill.hxp": COMMON | {"PluginRegUnPackFunctions"},
     "HXUpdater.exe": set(),
 }
+# Bytes of arguments that each export removes from the stack (stdcall).
+ARGUMENT_BYTES = {"PluginLoad": 4, "PluginUnLoad": 0, "PluginGetInfo": 0, "PluginSetup": 0,
+                  "PluginInitialize": 0, "PluginRegDescriptorFunctions": 4, "PluginRegUnPackFunctions": 4}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
                "oleaut32.dll", "comctl32.dll", "comdlg32.dll", "winhttp.dll", "ws2_32.dll", "msvcrt.dll",
                "bcrypt.dll", "shlwapi.dll", "version.dll", "uxtheme.dll", "ntdll.dll", "msimg32.dll"}
@@ -40,6 +43,15 @@ def dump(path):
     return fmt, imports, exports
 
 
+def stdcall_problems(path, exports):
+    """Every export must be the stdcall function of its name (decorated name@bytes)."""
+    symbols = subprocess.run(["i686-w64-mingw32-objdump", "-t", str(path)], capture_output=True, text=True,
+                             check=True).stdout
+    return [f"{path.name}: {name} is not stdcall with {ARGUMENT_BYTES[name]} argument bytes"
+            for name in sorted(exports)
+            if not re.search(rf"\s_{name}@{ARGUMENT_BYTES[name]}$", symbols, re.M)]
+
+
 def main():
     build = Path(sys.argv[1])
     found = [p for p in build.rglob("*") if p.name in EXPORTS and "CMakeFiles" not in p.parts]
@@ -56,6 +68,8 @@ def main():
         want = EXPORTS[p.name]
         if p.suffix == ".hxp" and exports != want:
             problems.append(f"{p.name}: exports {sorted(exports)}, want {sorted(want)}")
+        if p.suffix == ".hxp":
+            problems += stdcall_problems(p, want & exports)
         print(f"{p.name}: {fmt}, exports {sorted(exports)}, imports {sorted(imports)}")
     for line in problems:
         print("FAIL:", line)
