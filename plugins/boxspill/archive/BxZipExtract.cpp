@@ -174,8 +174,6 @@ TBxTempFileStream::~TBxTempFileStream() {
     if (DeleteOnFree) RemoveFile(FilePath);
 }
 
-void TBxTempFileStream::Flush() { BxFlushFileHandle(*this); }
-
 void ExtractZipEntryToStream(TBxZipArchive& archive, TBxZipItem& item, TStream& target) {
     if ((item.VersionNeededToExtract() & 0xFF) > kHighestVersion) throw EBxZipVersion();
     StepToVolume(archive, item);
@@ -210,7 +208,6 @@ void ExtractZipEntryToFile(TBxZipArchive& archive, TBxZipItem& item, const std::
                 TBxTempFileStream temp(false);
                 tempPath = temp.FilePath;
                 ExtractZipEntryToStream(archive, item, temp);
-                temp.Flush();
             }
             copying = true;
             if (!BxCopyFileTo(tempPath, fileName, false))

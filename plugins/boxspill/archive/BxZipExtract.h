@@ -11,14 +11,14 @@
 
 namespace hx {
 
-// A new file in the temporary folder, open for reading and writing.
+// A new file in the temporary folder, open for reading and writing. It is read back through the
+// system's cache right away, so its buffers are not forced to disk: a sync per entry would cost
+// more than the whole extraction.
 class TBxTempFileStream : public TFileStream {
 public:
     // EFOpenError when no temporary file can be created.
     explicit TBxTempFileStream(bool deleteOnFree);
     ~TBxTempFileStream() override;
-    // Flushes the file's buffers to disk; EOSError when the system refuses.
-    void Flush();
 
     const std::u16string FilePath;
     const bool DeleteOnFree;

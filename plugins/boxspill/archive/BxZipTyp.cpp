@@ -59,6 +59,21 @@ void ReadShared(TBxZipFileHeader& h, const FixedPart<N>& f, std::size_t at) {
 
 bool IsSpannedMarker(std::uint32_t v) { return v == kBxZipSpannedMarker || v == kBxZipSingleSpanMarker; }
 
+// The table's text of code with its "%d" filled in.
+std::u16string MessageWithNumber(std::int32_t code, int number) {
+    std::u16string text = BxMessageForCode(code);
+    const std::size_t at = text.find(u"%d");
+    if (at != std::u16string::npos) text.replace(at, 2, Ascii(std::to_string(number)));
+    return text;
+}
+
+// A task-modal OK/Cancel box without owner; true when the answer is Cancel.
+bool AskForVolume(const std::u16string& text, std::int32_t captionCode) {
+    constexpr unsigned kOkCancel = 0x1, kTaskModal = 0x2000;
+    constexpr int kCancel = 2;
+    return BxVolumePrompt()(text, BxMessageForCode(captionCode), kOkCancel | kTaskModal) == kCancel;
+}
+
 std::uint32_t ReadMarker(TStream& stream) {
     std::uint8_t b[4] = {};
     stream.SetPosition(0);
@@ -405,11 +420,7 @@ void TBxZipArchive::RequestSpanVolume(TBxSpanStream& sender, int imageNumber, st
         }
         return;
     }
-    const std::u16string text = BxMessageForCode(37);
-    const std::size_t at = text.find(u"%d");
-    const std::u16string shown =
-        at == std::u16string::npos ? text : text.substr(0, at) + Ascii(std::to_string(imageNumber)) + text.substr(at + 2);
-    abort = BxVolumePrompt()(shown, BxMessageForCode(34), 0x1 | 0x2000) == 2;
+    abort = AskForVolume(MessageWithNumber(37, imageNumber), 34);
 }
 
 void TBxZipArchive::RequestNthDisk(std::uint8_t diskNumber, bool& abort) {
@@ -418,10 +429,7 @@ void TBxZipArchive::RequestNthDisk(std::uint8_t diskNumber, bool& abort) {
         OnRequestNthDisk(diskNumber, abort);
         return;
     }
-    std::u16string text = BxMessageForCode(14);
-    const std::size_t at = text.find(u"%d");
-    if (at != std::u16string::npos) text.replace(at, 2, Ascii(std::to_string(diskNumber)));
-    abort = BxVolumePrompt()(text, BxMessageForCode(11), 0x1 | 0x2000) == 2;
+    abort = AskForVolume(MessageWithNumber(14, diskNumber), 11);
 }
 
 void TBxZipArchive::RequestLastDisk(bool& abort) {
@@ -430,7 +438,7 @@ void TBxZipArchive::RequestLastDisk(bool& abort) {
         OnRequestLastDisk(abort);
         return;
     }
-    abort = BxVolumePrompt()(BxMessageForCode(12), BxMessageForCode(11), 0x1 | 0x2000) == 2;
+    abort = AskForVolume(BxMessageForCode(12), 11);
 }
 
 }  // namespace hx

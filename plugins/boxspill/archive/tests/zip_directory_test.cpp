@@ -83,6 +83,7 @@ TEST(ZipDirectory, CorruptAndEmptyArchives) {
         {"empty.zip", -1, 0},
         {"tiny.zip", 28, 0},
         {"zip64-end.zip", 28, 0},            // the Zip64 records are not central records
+        {"disk-beyond.zip", 28, 0},          // a directory on a volume after the last one
     };
     for (const auto& c : cases) {
         ZipRun run(ZipFixture(c.File));

@@ -121,6 +121,19 @@ TEST(ZipVolumes, PromptsGoThroughTheReplaceablePromptFunction) {
     }
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], u"Image file name: Insert span number 1 of the spanned file set");
+
+    // On a removable drive every volume is a disk under the same name, asked for by number.
+    run.Archive->RemovableDrive = true;
+    EXPECT_THROW(run.Archive->OpenVolume(0), EBxUserAbort);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], u"Insert floppy: Insert disk number 1 of the spanned disk set");
+    answer = 1;
+    run.Archive->OpenVolume(0);
+    TStream& disk = run.Archive->ArchiveData();
+    disk.Seek(0, SeekOrigin::soEnd);
+    EXPECT_EQ(disk.Read(&c, 1), 1u);  // the same file again, as the next disk
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[3], u"Insert floppy: Insert disk number 2 of the spanned disk set");
     BxVolumePrompt() = saved;
 }
 

@@ -135,6 +135,7 @@ write("false-end.zip", pack_zip(basic, comment=b"z" * 600 + b"PK\x05\x06" + b"\0
 write("sfx.zip", pack_zip(basic, prefix=b"MZ" + b"\x90" * 3000))
 write("offset-past-end.zip", pack_zip(basic, end_override=dict(cd_offset=0x7FFFFFF0)))
 write("offset-past-end-empty.zip", pack_zip([], end_override=dict(cd_offset=0x7FFFFFF0)))
+write("disk-beyond.zip", pack_zip(basic, end_override=dict(cd_disk=5)))
 write("count-zero.zip", pack_zip(basic, end_override=dict(entries=0, disk_entries=0)))
 write("count-small.zip", pack_zip(basic + [stored("c.txt", b"c")], end_override=dict(entries=1)))
 write("empty.zip", b"")
