@@ -122,6 +122,11 @@ TEST_F(HttpClient, BodiesOverTheCapAndCutShortBodiesFail) {
     EXPECT_EQ(FailureStatus(Request("/cut")), 0);
 }
 
+TEST_F(HttpClient, AddressesWithBlanksAndLettersBeyondAsciiAreSentEncoded) {
+    server.On("/a%20b/%C3%A4.jpg?q=x%20y", LocalHttpServer::Answer(200, "", "pic"));
+    EXPECT_EQ(HttpGetText(Request("/a b/\xC3\xA4.jpg?q=x y")), u"pic");
+}
+
 TEST_F(HttpClient, RefusedConnectionFails) {
     THttpRequest r = Request("/");
     {
