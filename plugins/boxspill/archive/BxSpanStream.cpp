@@ -1,6 +1,7 @@
 #include "plugins/boxspill/archive/BxSpanStream.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -20,12 +21,16 @@ std::u16string ChangeFileExt(const std::u16string& fileName, const std::u16strin
 }
 
 void MakeVolumeName(std::u16string& fileName, std::uint32_t value) {
-    std::string digits = std::to_string(std::uint64_t(value) + 1);
-    if (digits.size() < 2) digits.insert(0, "0");
-    const std::u16string withoutExt = ChangeFileExt(fileName, u"");
-    const std::u16string ext = fileName.substr(withoutExt.size());
-    const std::u16string head = ext.size() < 2 ? std::u16string(u".") : ext.substr(0, 2);
-    fileName = withoutExt + head + Ascii(digits);
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%02llu", static_cast<unsigned long long>(value) + 1);
+    std::u16string result = ChangeFileExt(fileName, u"");
+    const std::size_t extLength = fileName.size() - result.size();
+    if (extLength < 2)
+        result += u'.';
+    else
+        result.append(fileName, result.size(), 2);
+    result += Ascii(digits);
+    fileName = std::move(result);
 }
 
 TBxPromptFunction& BxVolumePrompt() {
