@@ -215,7 +215,7 @@ int LastPos(std::u16string_view sub, std::u16string_view text);
 int PosOutsideBrackets(char16_t ch, std::u16string_view text, char16_t opening, char16_t closing);
 std::u16string FetchPartOutsideBrackets(std::u16string& text, std::u16string_view delimiter);
 
-// Case-insensitive comparison for names and attribute names.
+// Names and attribute names compared without regard to case, by the user's locale.
 bool SameText(std::u16string_view a, std::u16string_view b);
 
 }  // namespace hx

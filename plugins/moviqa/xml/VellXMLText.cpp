@@ -2,21 +2,16 @@
 
 #include "plugins/moviqa/xml/TagText.h"
 #include "plugins/moviqa/xml/VellXML.h"
+#include "platform/text.h"
 
 namespace hx {
 
 namespace {
 
-// Lower case for the scripts that names are written in: Latin, Greek and Cyrillic.
-char16_t FoldCase(char16_t c) {
-    if (c < 0x80) return c >= u'A' && c <= u'Z' ? c + 32 : c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-        (c >= 0x410 && c <= 0x42F))
-        return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) && c % 2 == 0) return c + 1;
-    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1) return c + 1;
-    return c;
+bool SameUnit(char16_t a, char16_t b) {
+    if (a == b) return true;
+    if (a < 0x80 && b < 0x80) return (a | 0x20) == (b | 0x20) && (a | 0x20) >= u'a' && (a | 0x20) <= u'z';
+    return LowerCase(std::u16string_view(&a, 1)) == LowerCase(std::u16string_view(&b, 1));
 }
 
 }  // namespace
@@ -24,7 +19,7 @@ char16_t FoldCase(char16_t c) {
 bool SameText(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i])) return false;
+        if (!SameUnit(a[i], b[i])) return false;
     return true;
 }
 

@@ -96,16 +96,10 @@ TEST(Document, ClearAsksFirst) {
 class DocumentFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = TempPath() + u"vellxml-" + Ascii(std::to_string(::testing::UnitTest::GetInstance()->random_seed())) +
-                  Ascii(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        CreateFolder(folder_);
-        path_ = folder_ + u"\\doc.xml";
-    }
-    void TearDown() override {
+        path_ = TempPath() + u"vellxml-" + Ascii(::testing::UnitTest::GetInstance()->current_test_info()->name()) + u".xml";
         RemoveFile(path_);
-        RemoveFolder();
     }
-    void RemoveFolder();
+    void TearDown() override { RemoveFile(path_); }
     std::string Read(const std::u16string& path) {
         TFileStream stream(path, FileMode::fmOpenRead);
         std::string bytes(static_cast<std::size_t>(stream.Size()), '\0');
@@ -116,20 +110,8 @@ protected:
         TFileStream stream(path, FileMode::fmCreate);
         stream.WriteBuffer(bytes.data(), bytes.size());
     }
-    std::u16string folder_, path_;
+    std::u16string path_;
 };
-
-void DocumentFiles::RemoveFolder() {
-#ifdef _WIN32
-    // Nothing else is left in it; the folder itself stays in the prefix's temporary folder.
-#else
-    std::string native = ToUtf8(folder_);
-    for (auto& c : native)
-        if (c == '\\') c = '/';
-    if (native.size() > 1 && native[1] == ':') native = native.substr(2);
-    ::rmdir(native.c_str());
-#endif
-}
 
 TEST_F(DocumentFiles, SaveReplacesAndCancelLeavesTheFile) {
     Write(path_, "old");
@@ -154,8 +136,10 @@ TEST_F(DocumentFiles, SaveReplacesAndCancelLeavesTheFile) {
 TEST_F(DocumentFiles, FileErrors) {
     TVellXML xml;
     xml.Root().SetName(u"a");
-    EXPECT_THROW(xml.SaveToFile(folder_ + u"\\missing\\doc.xml"), EFCreateError);
-    EXPECT_THROW(xml.LoadFromFile(folder_ + u"\\missing.xml"), EFOpenError);
+    const std::u16string missing = TempPath() + u"vellxml-missing-folder\\doc.xml";
+    EXPECT_THROW(xml.SaveToFile(missing), EFCreateError);
+    EXPECT_FALSE(FileExists(missing));
+    EXPECT_THROW(xml.LoadFromFile(path_), EFOpenError);
     EXPECT_EQ(xml.Root().Name(), u"a");
 }
 
@@ -165,6 +149,11 @@ TEST_F(DocumentFiles, LoadFallsBackForLongRuns) {
     xml.LoadFromFile(path_);
     EXPECT_EQ(xml.Root().Items(0).Text().size(), 6000u);
     EXPECT_FALSE(xml.Changed);
+}
+
+std::u16string Numbered(std::u16string prefix, int n) {
+    prefix += Ascii(std::to_string(n));
+    return prefix;
 }
 
 // Random trees, written and read back, come back the same: names, attribute lines, texts and
@@ -204,9 +193,9 @@ TEST(Document, RoundTrips) {
             std::vector<TXMLItem*> nodes{&root};
             for (int i = 0; i < 40; ++i) {
                 TXMLItem& parent = *nodes[random() % nodes.size()];
-                TXMLItem& child = parent.AddItem(u"n" + Ascii(std::to_string(i)), u"");
+                TXMLItem& child = parent.AddItem(Numbered(u"n", i), u"");
                 const int attributes = random() % 3;
-                for (int k = 0; k < attributes; ++k) child.Params().Add(u"k" + Ascii(std::to_string(k)) + u"=" + text(true));
+                for (int k = 0; k < attributes; ++k) child.Params().Add(Numbered(u"k", k) + u"=" + text(true));
                 nodes.push_back(&child);
             }
             // Text only on leaves: an element's text is its last text run, which would be
