@@ -8,7 +8,21 @@ from pathlib import Path
 
 import hxtest
 import archives
-from unpack_support import files_below, progress, unpack
+from unpack_support import files_below, plugin, progress, unpack
+
+
+class Identity(unittest.TestCase):
+    def test_info_record_and_icon(self):
+        events, proc = hxtest.hxhost("info", plugin())
+        self.assertEqual(proc.returncode, 0)
+        info = events.one("info")
+        self.assertEqual({k: info[k] for k in ("name", "kind", "description", "author", "version", "release_date",
+                                               "info_flag", "extra_version", "icon")},
+                         {"name": "UnZIP plugin", "kind": 1, "author": "Vellmoor", "version": "1.0.0.0",
+                          "description": "This is the default unzip plugin. Unpack the *.zip, *.gz, *.tgz *.tar files.",
+                          "release_date": "2010-04-16", "info_flag": 1, "extra_version": "0.4.5.0", "icon": True})
+        self.assertTrue(info["website"])
+        self.assertEqual((events.one("icon")["width"], events.one("icon")["height"]), (32, 32))
 
 
 class TarAndGzip(unittest.TestCase):
