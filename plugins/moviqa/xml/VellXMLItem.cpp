@@ -55,6 +55,8 @@ void TXMLItem::SetParent(TXMLItem* parent) {
     if (parent == parent_) return;
     for (const TXMLItem* p = parent; p; p = p->parent_)
         if (p == this) throw EXMLTreeError(u"A node cannot become a child of itself or of its descendant");
+    // The document owns its root; another node taking it would destroy it a second time.
+    if (document_ && &document_->Root() == this) throw EXMLTreeError(u"The root of a document cannot move");
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -107,20 +109,18 @@ void TXMLItem::Remove() {
 }
 
 void TXMLItem::ClearChildrens() {
-    const bool notify = NotifyEnabled;
     NotifyEnabled = false;
-    while (!children_.empty()) Delete(0);
-    NotifyEnabled = notify;
+    while (!children_.empty()) Delete(static_cast<int>(children_.size()) - 1);
+    NotifyEnabled = true;
 }
 
 void TXMLItem::Clear() {
-    const bool notify = NotifyEnabled;
+    ClearChildrens();
     NotifyEnabled = false;
-    while (!children_.empty()) Delete(0);
     params_.Clear();
     SetName({});
     SetText({});
-    NotifyEnabled = notify;
+    NotifyEnabled = true;
 }
 
 void TXMLItem::Move(TXMLItem& child, int newIndex) {

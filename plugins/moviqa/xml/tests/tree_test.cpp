@@ -166,6 +166,8 @@ TEST(Tree, SetParentMovesAndRefusesCycles) {
     TXMLItem& b = a.AddItem(u"b", u"");
     EXPECT_THROW(a.SetParent(&a), EXMLTreeError);
     EXPECT_THROW(a.SetParent(&b), EXMLTreeError);
+    TXMLItem elsewhere;
+    EXPECT_THROW(xml.Root().SetParent(&elsewhere), EXMLTreeError);
 
     auto* free = new TXMLItem;
     free->AddItem(u"c", u"");
