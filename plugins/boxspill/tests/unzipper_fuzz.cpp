@@ -1,0 +1,59 @@
+// The whole unpack path on one fuzzed file: type detection, opening, loading and extraction to
+// files below a fresh folder. The first byte picks the extension. Whatever the content, nothing
+// may appear outside that folder.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "platform/text.h"
+#include "plugins/boxspill/BxUnZipper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string WinPath(const fs::path& path) {
+    std::u16string p = hx::FromUtf8(path.string());
+    for (char16_t& c : p)
+        if (c == u'/') c = u'\\';
+    return u"Z:" + p;
+}
+
+const fs::path& Sandbox() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("hx-unzipper-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static const char* const kExtensions[] = {".zip", ".tar", ".gz", ".tgz"};
+    const fs::path archive = Sandbox() / (std::string("input") + kExtensions[data[0] % 4]);
+    const fs::path out = Sandbox() / "out";
+    fs::remove_all(Sandbox());
+    fs::create_directories(out);
+    std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    hx::TBxUnZipper unzipper;
+    unzipper.OnNeedPassword = [](hx::TBxUnZipper&, std::string& password) { password = "x"; };
+    try {
+        unzipper.SetFileName(WinPath(archive));
+        unzipper.SetBaseDirectory(WinPath(out));
+        unzipper.SetExtractOptions({hx::eoCreateDirs, hx::eoRestorePath});
+        unzipper.ExtractByMask(u"*.*");
+    } catch (const std::exception&) {
+    }
+    unzipper.ReleaseArchive();
+
+    for (const auto& entry : fs::directory_iterator(Sandbox()))
+        if (entry.path() != archive && entry.path() != out) std::abort();
+    return 0;
+}
