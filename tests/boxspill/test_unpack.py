@@ -104,6 +104,8 @@ class Failures(unittest.TestCase):
         out.mkdir()
         for name, code in cases:
             self.assertEqual(unpack(self.dir / name, out), [("error", code), ("result", 1)], name)
+        # No archive name: nothing is opened, so extraction finds no archive.
+        self.assertEqual(unpack("", out), [("error", 27), ("result", 1)])
         self.assertEqual(list(out.iterdir()), [])
 
     def test_folder_that_cannot_be_made_ends_the_unpack(self):
