@@ -23,15 +23,15 @@ std::string Answer(std::size_t size) {
         for (int i = 0; i < n; ++i) s += std::string(i ? " " : "") + words[random() % std::size(words)];
         return s;
     };
-    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OpenSearchDescription xmlns:opensearch=\"http://a9.com/-/spec/opensearch/1.1/\">\n"
-                      "  <opensearch:Query searchTerms=\"night\"/>\n  <opensearch:totalResults>100000</opensearch:totalResults>\n  <movies>\n";
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<answer>\n"
+                      "  <query terms=\"night\"/>\n  <total>100000</total>\n  <movies>\n";
     for (int id = 1; doc.size() < size; ++id) {
         const std::string n = std::to_string(id);
         doc += "    <movie>\n      <score>" + std::to_string(random() % 100) + "</score>\n      <popularity>3</popularity>\n"
                "      <translated>true</translated>\n      <adult>false</adult>\n      <language>en</language>\n"
                "      <original_name>" + sentence(3) + "</original_name>\n      <name>" + sentence(3) + "</name>\n"
                "      <alternative_name>" + sentence(2) + "</alternative_name>\n      <type>movie</type>\n"
-               "      <id>" + n + "</id>\n      <imdb_id>tt" + n + "</imdb_id>\n"
+               "      <id>" + n + "</id>\n      <ref_id>r" + n + "</ref_id>\n"
                "      <url>http://service.example/movie/" + n + "</url>\n      <votes>12</votes>\n      <rating>7.5</rating>\n"
                "      <certification>PG-13</certification>\n      <overview>" + sentence(60) + "</overview>\n"
                "      <released>2010-07-16</released>\n      <images>\n";
@@ -41,7 +41,7 @@ std::string Answer(std::size_t size) {
         doc += "      </images>\n      <version>" + std::to_string(random() % 500) + "</version>\n"
                "      <last_modified_at>2011-03-01 10:00:00</last_modified_at>\n    </movie>\n";
     }
-    return doc + "  </movies>\n</OpenSearchDescription>\n";
+    return doc + "  </movies>\n</answer>\n";
 }
 
 // The best of a few runs.

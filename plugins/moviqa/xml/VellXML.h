@@ -45,9 +45,8 @@ public:
     std::u16string Values(std::u16string_view name) const;
     // Replaces the first line of that name or adds one.
     void SetValue(std::u16string_view name, std::u16string_view value);
-    // The lines, each ended by a carriage return and line feed, and back.
+    // The lines, each ended by a carriage return and line feed.
     std::u16string Text() const;
-    void SetText(std::u16string_view text);
     bool operator==(const TParamList&) const = default;
 
 private:

@@ -67,19 +67,6 @@ std::u16string TParamList::Text() const {
     return out;
 }
 
-void TParamList::SetText(std::u16string_view text) {
-    lines_.clear();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t end = i;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-        lines_.emplace_back(text.substr(i, end - i));
-        if (end < text.size() && text[end] == u'\r') ++end;
-        if (end < text.size() && text[end] == u'\n') ++end;
-        i = end;
-    }
-}
-
 std::u16string ExtractTagName(std::u16string_view tag) { return std::u16string(TagName(tag)); }
 
 void ParseAttributes(std::u16string_view tag, TParamList& list) {

@@ -122,7 +122,6 @@ TXMLTokenKind TVellXMLTokenizer::NextToken() {
     carried_.clear();
     if (ended_) return kind_ = xtEnd;
     SkipBlanks();
-    tokenStart_ = cursor_;
     tokenStartOffset_ = Offset(cursor_);
     if (AtDataEnd() || window_[cursor_] == 0) {
         // A zero byte between tokens ends the data as the end of the stream does.

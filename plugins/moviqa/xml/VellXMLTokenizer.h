@@ -74,7 +74,6 @@ private:
     std::size_t dataEnd_ = 0;
     std::size_t cursor_ = 0;
     std::size_t cutEnd_ = 0;
-    std::size_t tokenStart_ = 0;
     std::int64_t windowOffset_;       // stream position of the window's first byte
     std::int64_t tokenStartOffset_;   // stream position of the current token's first byte
     int sourceLine_ = 1;

@@ -139,6 +139,18 @@ TEST(Tokenizer, LineNumbersCountLineFeedsBetweenTokens) {
     EXPECT_EQ(lines, (std::vector<int>{1, 2, 2, 4}));
 }
 
+// The tag's text is its bytes read in the system ANSI code page; a text run leaves it alone.
+TEST(Tokenizer, TokenTextIsTheLastTag) {
+    TMemoryStream stream;
+    Fill(stream, "<a t=\"\xE9\">x</a>");
+    TVellXMLTokenizer tokenizer(stream);
+    EXPECT_EQ(tokenizer.TokenText(), u"<a t=\"é\">");
+    tokenizer.NextToken();
+    EXPECT_EQ(tokenizer.TokenText(), u"<a t=\"é\">");
+    tokenizer.NextToken();
+    EXPECT_EQ(tokenizer.TokenText(), u"</a>");
+}
+
 TEST(Tokenizer, LeavesTheStreamAtTheCurrentToken) {
     TMemoryStream stream;
     Fill(stream, "<a>x</a>");
