@@ -203,6 +203,22 @@ TEST_F(Downloads, DeviceNameFromThePageBecomesAFixedName) {
     EXPECT_EQ(handedOverContent, "PIC");
 }
 
+TEST_F(Downloads, NoTemporaryFolderMeansNoPictureRatherThanTheDriveRoot) {
+    server.On("/p.jpg", LocalHttpServer::Answer(200, "", "PIC"));
+    const std::wstring longTmp = L"C:\\" + std::wstring(300, L'd');  // more than Windows gives back
+    wchar_t old[1024] = {};
+    const DWORD had = GetEnvironmentVariableW(L"TMP", old, 1024);
+    SetEnvironmentVariableW(L"TMP", longTmp.c_str());
+    const bool noTemp = GetTempDirectory().empty();
+    if (noTemp) {
+        EXPECT_THROW(HandOverPicture(server.URL("/p.jpg")), EFCreateError);
+    }
+    SetEnvironmentVariableW(L"TMP", had ? old : nullptr);
+    if (!noTemp) GTEST_SKIP() << "this system still finds a temporary folder";
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(handedOver.empty());
+}
+
 TEST_F(Downloads, FailedPictureDownloadEndsBeforeSetPicture) {
     EXPECT_THROW(HandOverPicture(server.URL("/missing.jpg")), EHttpError);
     EXPECT_TRUE(handedOver.empty());
