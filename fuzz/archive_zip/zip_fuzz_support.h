@@ -11,9 +11,11 @@
 
 namespace hx::fuzz {
 
-// A scratch file of this process, as a Windows-style path.
+// A scratch file of this process, in memory where the system offers a folder for it, as a
+// Windows-style path.
 inline std::u16string WriteScratch(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/hx-zip-fuzz-" + std::to_string(::getpid()) + ".zip";
+    static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                    "/hx-zip-fuzz-" + std::to_string(::getpid()) + ".zip";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);

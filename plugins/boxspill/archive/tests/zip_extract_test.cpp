@@ -52,6 +52,15 @@ TEST(ZipExtract, HeaderCasesAndTheirCodes) {
     EXPECT_EQ(TempFileCount(), tempBefore);
 }
 
+TEST(ZipExtract, CrcMismatchWithoutFailureEventRaises) {
+    ZipRun run(ZipFixture("headers.zip"));
+    run.Load();
+    run.Archive->OnProcessItemFailure = nullptr;
+    TMemoryStream out;
+    EXPECT_THROW(ExtractZipEntryToStream(*run.Archive, run.Archive->ZipItemAt(run.Index("badcrc.txt")), out), EBxZipBadCRC);
+    EXPECT_EQ(out.Size(), 7);
+}
+
 TEST(ZipExtract, TimeStampOfTheEntry) {
     ZipRun run(ZipFixture("basic.zip"));
     run.Load();
