@@ -40,6 +40,7 @@ constexpr std::size_t kFlushPoint = kHistory + kArea;
 constexpr std::size_t kMaxMatch = 65538;
 constexpr std::size_t kWindowSize = kFlushPoint + kMaxMatch + 64;
 constexpr std::size_t kStoredPiece = 16384;
+constexpr std::size_t kFastInput = 32;
 
 [[noreturn]] void Corrupt(const char16_t* text) { throw EBxInternalInflateError(text); }
 
@@ -379,8 +380,10 @@ private:
 
     static void CopyMatch(std::uint8_t* dst, std::size_t dist, std::size_t len) {
         const std::uint8_t* src = dst - dist;
-        if (dist >= 8) {
-            // Whole words; the window has room for the overrun past the match.
+        if (dist >= 16) {
+            // Whole 16-byte pieces; the window has room for the overrun past the match.
+            for (std::size_t i = 0; i < len; i += 16) std::memcpy(dst + i, src + i, 16);
+        } else if (dist >= 8) {
             for (std::size_t i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
         } else if (dist == 1) {
             std::memset(dst, *src, len);
@@ -393,7 +396,7 @@ private:
         for (;;) {
             if (out_ >= kFlushPoint) Slide();
             CheckStop();
-            if (inEnd_ - inPos_ > 16) {
+            if (inEnd_ - inPos_ > kFastInput) {
                 if (FastLoop(litlen, dist)) return;
                 continue;
             }
@@ -426,10 +429,10 @@ private:
         }
     }
 
-    // Decodes while at least 16 input bytes and room for a whole match remain, and the stop
-    // count is not reached; true at the end of the block.
+    // Decodes while more than kFastInput input bytes (three refills) and room for a whole match
+    // remain, and the stop count is not reached; true at the end of the block.
     bool FastLoop(const std::uint32_t* litlen, const std::uint32_t* dist) {
-        const std::uint8_t* const inLimit = inbuf_.get() + inEnd_ - 16;
+        const std::uint8_t* const inLimit = inbuf_.get() + inEnd_ - kFastInput;
         const std::uint8_t* in = inbuf_.get() + inPos_;
         std::uint8_t* const base = win_.get();
         std::uint8_t* out = base + out_;
@@ -453,12 +456,16 @@ private:
                 bits >>= e & 0x1F;
                 left -= e & 0x1F;
                 *out++ = static_cast<std::uint8_t>(e >> 16);
-                // A literal takes at most 15 bits; two more fit in what the refill gave.
-                e = Lookup(litlen, kLitlenRoot, bits, left);
-                if (!(e & kLiteral)) goto notLiteral;
-                bits >>= e & 0x1F;
-                left -= e & 0x1F;
-                *out++ = static_cast<std::uint8_t>(e >> 16);
+                // Up to two more literals; a length code with its extra bits takes up to 31 bits,
+                // so the buffer is topped up below 32.
+                for (int more = 0; more < 2; ++more) {
+                    if (left < 32) refill();
+                    e = Lookup(litlen, kLitlenRoot, bits, left);
+                    if (!(e & kLiteral)) goto notLiteral;
+                    bits >>= e & 0x1F;
+                    left -= e & 0x1F;
+                    *out++ = static_cast<std::uint8_t>(e >> 16);
+                }
                 continue;
             }
         notLiteral:

@@ -235,6 +235,66 @@ TEST(Inflate, Deflate64LongMatchesAndFarDistances) {
     EXPECT_EQ(Decode(p.bytes).out, Bytes(259, 'q'));
 }
 
+TEST(Inflate, Deflate64StreamsLongEnoughForTheFastPath) {
+    // Random literals and matches: lengths through symbol 285 with its 16 extra bits, distances up
+    // to 65536 through all 32 codes. Once with the fixed codes, once with a dynamic block in which
+    // every code is 15 bits long, so that symbols use up the bit buffer as fast as they can.
+    static const unsigned kBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
+                                       49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
+                                       2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+    for (bool longCodes : {false, true}) {
+        std::mt19937 rnd(8);
+        BitWriter w;
+        w.Bits(1, 1);
+        auto lit = [&](unsigned s) {
+            if (!longCodes) return w.Lit(s);
+            w.Code(s < 257 ? s : 257, 15);  // literals, end of block and 285 have codes 0 to 257
+        };
+        auto dist = [&](unsigned d) { longCodes ? w.Code(d, 15) : w.Dist(d); };
+        if (!longCodes) {
+            w.Bits(1, 2);
+        } else {
+            w.Bits(2, 2);
+            w.Bits(286 - 257, 5);
+            w.Bits(32 - 1, 5);
+            w.Bits(19 - 4, 4);
+            // Code-length code: lengths 0 and 15 get one bit each (0 and 1).
+            const unsigned order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+            for (unsigned sym : order) w.Bits(sym == 0 || sym == 15 ? 1 : 0, 3);
+            for (unsigned i = 0; i < 286; ++i) w.Bits(i <= 256 || i == 285 ? 1 : 0, 1);
+            for (unsigned i = 0; i < 32; ++i) w.Bits(1, 1);
+        }
+        Bytes expected;
+        for (int i = 0; i < 20000; ++i) {
+            if (expected.empty() || rnd() % 10 < 7) {
+                const unsigned b = rnd() % 256;
+                lit(b);
+                expected.push_back(static_cast<std::uint8_t>(b));
+                continue;
+            }
+            const unsigned extra = rnd() % 64 == 0 ? rnd() % 65536 : rnd() % 40;
+            const unsigned d = 1 + rnd() % std::min<std::size_t>(expected.size(), 65536);
+            lit(285);
+            w.Bits(extra, 16);
+            unsigned code = 31;
+            while (kBase[code] > d) --code;
+            dist(code);
+            const unsigned extraBits = code < 4 ? 0 : code / 2 - 1;
+            if (extraBits) w.Bits(d - kBase[code], extraBits);
+            for (unsigned k = 0; k < 3 + extra; ++k) expected.push_back(expected[expected.size() - d]);
+        }
+        lit(256);
+        TBxDeflateHelper opts;
+        opts.InflateOptions |= ioDeflate64;
+        for (bool trickle : {false, true}) {
+            const Result r = Decode(w.bytes, opts, trickle);
+            ASSERT_EQ(r.out.size(), expected.size()) << longCodes;
+            EXPECT_TRUE(r.out == expected) << longCodes;
+            EXPECT_EQ(r.crc, crc32(0, expected.data(), static_cast<uInt>(expected.size())));
+        }
+    }
+}
+
 TEST(Inflate, ProgressAbortAndTheEmptyStream) {
     const Bytes data = Random(20000, 7);
     std::vector<int> seen;
