@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "plugins/boxspill/archive/BxExcept.h"
 #include "plugins/boxspill/archive/BxUtils.h"
-
-#ifdef _WIN32
-#include "platform/dialogs.h"
-#endif
 
 namespace hx {
 
@@ -39,7 +36,7 @@ TBxPromptFunction& BxVolumePrompt() {
         return MessageBox(text, caption, flags);
 #else
         (void)text, (void)caption, (void)flags;
-        return 2;  // Cancel
+        return idCancel;
 #endif
     };
     return prompt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "plugins/boxspill/archive/BxExcept.h"
@@ -69,9 +70,7 @@ std::u16string MessageWithNumber(std::int32_t code, int number) {
 
 // A task-modal OK/Cancel box without owner; true when the answer is Cancel.
 bool AskForVolume(const std::u16string& text, std::int32_t captionCode) {
-    constexpr unsigned kOkCancel = 0x1, kTaskModal = 0x2000;
-    constexpr int kCancel = 2;
-    return BxVolumePrompt()(text, BxMessageForCode(captionCode), kOkCancel | kTaskModal) == kCancel;
+    return BxVolumePrompt()(text, BxMessageForCode(captionCode), mbOKCancel | mbTaskModal) == idCancel;
 }
 
 std::uint32_t ReadMarker(TStream& stream) {
