@@ -116,6 +116,9 @@ public:
     // The element written out with the given indentation, as bytes.
     std::string AsText(int indent);
     std::string HeadText() const;
+    // The same appended to out; with a stream, out goes to the stream in pieces as it grows and
+    // at the end.
+    void WriteTree(std::string& out, int indent, TStream* stream);
 
 private:
     template <class Tokenizer>

@@ -95,9 +95,7 @@ void TVellXML::WriteDocument(TStream& stream) {
     AppendToAnsi(head, u"<?xml version=\"1.0\" encoding=\"" + encodeType_ + u"\" ?>\r\n");
     if (!TrimControls(std::u16string_view(StyleSheet)).empty())
         AppendToAnsi(head, u"<?xml-stylesheet type=\"text/xsl\" href=\"" + StyleSheet + u"\"?>\r\n");
-    stream.WriteBuffer(head.data(), head.size());
-    const std::string body = root_.AsText(2);
-    stream.WriteBuffer(body.data(), body.size());
+    root_.WriteTree(head, 2, &stream);
 }
 
 void TVellXML::Saved() {

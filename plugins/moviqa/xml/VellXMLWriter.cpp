@@ -30,13 +30,26 @@ void TXMLItem::AppendValue(std::string& out, std::u16string_view value) const {
 }
 
 void TXMLItem::AppendHead(std::string& out) const {
+    // Each line is written with the value of the first line of its name.
+    auto split = [this](int i) {
+        const std::u16string_view line = params_[i];
+        const std::size_t eq = line.find(u'=');
+        return eq == line.npos ? std::pair<std::u16string_view, std::u16string_view>{}
+                               : std::pair{line.substr(0, eq), line.substr(eq + 1)};
+    };
     AppendToAnsi(out, name_);
     for (int i = 0; i < params_.Count(); ++i) {
-        const std::u16string name = params_.Names(i);
+        const auto [name, value] = split(i);
+        std::u16string_view first = value;
+        for (int j = 0; j < i; ++j)
+            if (const auto [earlier, earlierValue] = split(j); !earlier.empty() && SameText(earlier, name)) {
+                first = earlierValue;
+                break;
+            }
         out += ' ';
         AppendToAnsi(out, name);
         out += "=\"";
-        AppendValue(out, params_.Values(name));
+        AppendValue(out, name.empty() ? std::u16string_view() : first);
         out += '"';
     }
 }
@@ -48,13 +61,26 @@ std::string TXMLItem::HeadText() const {
 }
 
 std::string TXMLItem::AsText(int indent) {
+    std::string out;
+    WriteTree(out, indent, nullptr);
+    return out;
+}
+
+void TXMLItem::WriteTree(std::string& out, int indent, TStream* stream) {
     // Written without recursion: each frame is an open element whose children are being written.
+    // With a stream, the text goes out in pieces instead of as one string.
+    constexpr std::size_t pieceSize = 1 << 16;
+    auto flush = [&] {
+        if (stream && out.size() >= pieceSize) {
+            stream->WriteBuffer(out.data(), out.size());
+            out.clear();
+        }
+    };
     struct Frame {
         TXMLItem* node;
         int indent;
         std::size_t next;
     };
-    std::string out;
     std::string text;
     std::vector<Frame> stack;
     auto lineEnd = [](const TXMLItem& node) { return node.crLf_ ? "\r\n" : ""; };
@@ -102,8 +128,9 @@ std::string TXMLItem::AsText(int indent) {
         TXMLItem& child = *top.node->children_[top.next++];
         child.crLf_ = top.node->crLf_;
         open(child, top.indent + (top.node->crLf_ ? 2 : 0));
+        flush();
     }
-    return out;
+    if (stream) stream->WriteBuffer(out.data(), out.size());
 }
 
 }  // namespace hx
