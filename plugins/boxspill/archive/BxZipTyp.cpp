@@ -279,7 +279,8 @@ void TBxZipArchive::ReadDirectory() {
     RemovableDrive = BxOnRemovableDrive(ArchivePath);
 
     std::int64_t end;
-    if (IsSpannedMarker(marker)) {
+    OpenedAtFirstVolume = IsSpannedMarker(marker);
+    if (OpenedAtFirstVolume) {
         // Opened at the first volume: the end record is on the last one.
         end = RemovableDrive ? -1 : FindEndOfDirectory(Stream());
         while (end == -1) {
@@ -379,8 +380,11 @@ void TBxZipArchive::OpenVolume(int disk) {
     }
     if (disk >= 0) {
         MakeVolumeName(name, static_cast<std::uint32_t>(disk));
-        // The last volume of a split set carries the archive's own name.
-        if (!FileExists(name) && DirectoryEnd.IsValid() && disk == DirectoryEnd.DiskNumber) name = ArchivePath;
+        // The archive's own name is the set's last volume, or its first when the file begins
+        // with the spanned-set marker.
+        if (!FileExists(name) && ((DirectoryEnd.IsValid() && disk == DirectoryEnd.DiskNumber) ||
+                                  (OpenedAtFirstVolume && disk == 0)))
+            name = ArchivePath;
         if (!FileExists(name)) throw EBxFileNotFound();
         AdoptStream(NewVolumeStream(name, disk));
         return;

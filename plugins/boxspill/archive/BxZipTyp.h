@@ -160,6 +160,8 @@ public:
 
     TBxZipDirectoryFileFooter DirectoryEnd;
     bool MultiVolume = false;
+    // The archive's file begins with the spanned-set marker: it is the set's first volume.
+    bool OpenedAtFirstVolume = false;
     std::uint16_t CurrentDisk = 0xFFFF;
     bool RemovableDrive = false;
     bool NumberedVolumes = false;

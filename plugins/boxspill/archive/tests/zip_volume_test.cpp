@@ -48,6 +48,25 @@ TEST(ZipVolumes, SplitSetLoadsAndExtractsAcrossVolumes) {
     EXPECT_EQ(ReadAll(again.Out("noise.bin")), ReadAll(run.Out("noise.bin")));
 }
 
+TEST(ZipVolumes, SetOpenedAtItsFirstVolume) {
+    // The end record is searched volume by volume: set.z02, set.z03, set.z04.
+    ZipRun run(ZipFixture("span-first/set.zip"));
+    run.Load();
+    EXPECT_TRUE(run.Archive->OpenedAtFirstVolume);
+    EXPECT_EQ(run.Archive->DirectoryEnd.DiskNumber, 3);
+    run.ExtractAll();
+    EXPECT_TRUE(run.Failures.empty());
+    EXPECT_EQ(ReadAll(run.Out("big.txt")).size(), 70000u);
+
+    ZipRun gap(ZipFixture("span-first-gap/set.zip"));
+    try {
+        gap.Load();
+        FAIL() << "loaded without set.z03";
+    } catch (const EBxException& e) {
+        EXPECT_EQ(e.ErrorCode, 25);
+    }
+}
+
 TEST(ZipVolumes, MissingVolumeFailsItsEntries) {
     ZipRun run(ZipFixture("split-gap/split.zip"));
     run.Load();

@@ -120,6 +120,14 @@ run("zip", "-q", "-s", "64k", path("split.zip"), "plain.txt", "noise.bin", "big.
 os.makedirs(path("split-gap"), exist_ok=True)
 for name in ("split.z01", "split.z03", "split.zip"):
     shutil.copy(path(name), path("split-gap", name))
+# The same set named from its first volume on: set.zip (with the spanned-set marker), set.z02 to
+# set.z04 (with the end record); and once more with set.z03 missing.
+for folder, names in (("span-first", ("set.zip", "set.z02", "set.z03", "set.z04")),
+                      ("span-first-gap", ("set.zip", "set.z02", None, "set.z04"))):
+    os.makedirs(path(folder))
+    for source, target in zip(("split.z01", "split.z02", "split.z03", "split.zip"), names):
+        if target:
+            shutil.copy(path(source), path(folder, target))
 with open(os.path.join(work, "far.bin"), "wb") as f:
     f.write(far_repeats(300000, 5))
 run("7zz", "a", "-tzip", "-mm=Deflate64", "-mx=9", path("deflate64.zip"), "far.bin", "plain.txt", cwd=work)
