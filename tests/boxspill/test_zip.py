@@ -1,6 +1,7 @@
 """The unpacker plug-in end to end with ZIP archives made by Info-ZIP zip: folders, encrypted
 entries answered in every way Hoardex can answer, a split set and Windows-style hostile names."""
 import os
+import struct
 import unittest
 from pathlib import Path
 
@@ -34,6 +35,16 @@ class Zip(unittest.TestCase):
         steps = progress(20, 40, 60, 80, 100, 100)
         self.assertEqual(unpack(archives.make_zip(self.dir), out), steps + steps + [("result", 1)])
         self.assertEqual(files_below(out), archives.TREE)
+
+    def test_damaged_directory_fails_the_load_with_its_code_and_names_no_volume(self):
+        data = bytearray(archives.make_zip(self.dir, "damaged.zip").read_bytes())
+        directory = struct.unpack_from("<I", data, data.rfind(b"PK\x05\x06") + 16)[0]
+        data[directory:directory + 4] = b"XXXX"
+        (self.dir / "damaged.zip").write_bytes(data)
+        (self.dir / "damaged.z01").write_bytes(b"volume")
+        out = self.fresh()
+        self.assertEqual(unpack(self.dir / "damaged.zip", out), [("error", 28), ("result", 1)])
+        self.assertEqual(files_below(out), {})
 
     def test_password_answers(self):
         # Entries: readme.txt, two encrypted ones, last.txt. Progress after each entry follows
