@@ -59,9 +59,11 @@ TBxPasswordState PasswordState(TBxZipArchive& archive) {
     return {archive.Password, archive.PasswordRetries, archive.OnNeedPassword};
 }
 
-void ReportOrRaise(TBxZipArchive& archive, TBxZipItem& item, std::int32_t code) {
+// Reported, the data written stays; raised when nobody listens.
+void ReportBadCrc(TBxZipArchive& archive, TBxZipItem& item) {
     if (!archive.OnProcessItemFailure) throw EBxZipBadCRC();
-    archive.OnProcessItemFailure(archive, item, TBxProcessType::ptExtract, TBxErrorClass::ecBoxspill, code);
+    archive.OnProcessItemFailure(archive, item, TBxProcessType::ptExtract, TBxErrorClass::ecBoxspill,
+                                 EBxZipBadCRC::kCode);
 }
 
 // The nearest integer, halves to even.
@@ -195,7 +197,7 @@ void ExtractZipEntryToStream(TBxZipArchive& archive, TBxZipItem& item, TStream& 
         case 9: InflateEntry(archive, item, out, check); break;
         default: OlderMethodEntry(archive, item, out, check); break;
     }
-    if (out.Crc() != item.GetCrc() || out.Overran()) ReportOrRaise(archive, item, EBxZipBadCRC::kCode);
+    if (out.Crc() != item.GetCrc() || out.Overran()) ReportBadCrc(archive, item);
 }
 
 void ExtractZipEntryToFile(TBxZipArchive& archive, TBxZipItem& item, const std::u16string& fileName) {
