@@ -99,14 +99,13 @@ TSlot HX_STDCALL UnpackHandler(TSlot context, PText archiveName, PText destinati
     // entry, with its code, and no volume file follows.
     try {
         Unpack(archive, destination ? destination : u"");
+        for (const std::u16string& volume : FurtherVolumeFiles(archive))
+            ReportVolumeFile(UnpackContext, volume.c_str());
     } catch (const std::exception& e) {
         ReportError(BxClassifyException(e).ErrorCode);
-        return 1;
     } catch (...) {
         ReportError(0);
-        return 1;
     }
-    for (const std::u16string& volume : FurtherVolumeFiles(archive)) ReportVolumeFile(UnpackContext, volume.c_str());
     return 1;
 }
 
