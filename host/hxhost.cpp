@@ -4,6 +4,7 @@
 //   hxhost info PLUGIN
 //   hxhost describe PLUGIN NAME [--title TEXT | --cancel] [--choose N | --choose-cancel]
 //                               [--picture-dir DIR] [--then NAME [answers...]]...
+//   hxhost unpack PLUGIN ARCHIVE DEST [--password P | --cancel-password]...
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "host/dialog_driver.h"
 #include "host/json_out.h"
+#include "host/plugin_library.h"
 #include "host/terminal.h"
 #include "host/unpack.h"
 #include "platform/text.h"
@@ -22,15 +24,8 @@
 namespace hx::host {
 namespace {
 
-using FnLoad = void(HX_STDCALL*)(THostHandle);
-using FnVoid = void(HX_STDCALL*)();
 using FnInfo = TPluginInfo*(HX_STDCALL*)();
-using FnBool = bool(HX_STDCALL*)();
 using FnRegDescriptor = TSlot(HX_STDCALL*)(const TDescriptorFunctions*);
-
-// The value Hoardex would give; callbacks check that it comes back unchanged.
-constexpr THostHandle kHostHandle = 0x48584831;
-constexpr TSlot kRegisterResult = 0x5EED;
 
 struct Lookup {
     std::u16string name;
@@ -52,11 +47,6 @@ struct HostState {
     std::u16string pictureDir;
     std::vector<std::u16string> pictures;
 } host;
-
-void Fail(const std::u16string& text) {
-    JsonEvent("error").Add("text", text).Emit();
-    std::exit(2);
-}
 
 void CheckHandle(THostHandle h, const char* callback) {
     if (h != kHostHandle) JsonEvent("error").Add("text", Ascii(std::string(callback) + ": wrong host handle")).Emit();
@@ -134,23 +124,9 @@ std::int32_t HX_STDCALL ChooseItem(THostHandle h, TDescriptorProductInfo** resul
     return answer;
 }
 
-HMODULE LoadPlugin(const std::u16string& path) {
-    HMODULE lib = LoadLibraryW(Wide(path));
-    if (!lib) Fail(u"cannot load " + path);
-    return lib;
-}
-
-template <typename Fn>
-Fn Export(HMODULE lib, const char* name) {
-    auto p = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-    if (!p) Fail(u"missing export " + Ascii(name));
-    return p;
-}
-
-void PrintInfo(HMODULE lib) {
-    Export<FnLoad>(lib, "PluginLoad")(kHostHandle);
-    TPluginInfo* info = Export<FnInfo>(lib, "PluginGetInfo")();
-    if (!info) Fail(u"PluginGetInfo gave no record");
+void PrintInfo(const PluginLibrary& lib) {
+    lib.Load();
+    TPluginInfo* info = lib.GetInfo();
     JsonEvent("info")
         .Add("name", info->Name)
         .Add("kind", static_cast<std::int64_t>(info->Kind))
@@ -173,20 +149,17 @@ void PrintInfo(HMODULE lib) {
             if (ii.hbmMask) DeleteObject(ii.hbmMask);
         }
     }
-    TPluginInfo* second = Export<FnInfo>(lib, "PluginGetInfo")();
+    TPluginInfo* second = lib.Export<FnInfo>("PluginGetInfo")();
     JsonEvent("info_again").Add("new_record", second != info).Emit();
 }
 
 int Describe(const Options& opt) {
-    HMODULE lib = LoadPlugin(opt.plugin);
-    Export<FnLoad>(lib, "PluginLoad")(kHostHandle);
-    Export<FnInfo>(lib, "PluginGetInfo")();
-    Export<FnBool>(lib, "PluginSetup")();
-    Export<FnBool>(lib, "PluginInitialize")();
+    PluginLibrary lib(opt.plugin);
+    lib.Start();
     TDescriptorFunctions table{&RegisterDescriptorFunction, &SetPicture, &SetDescription, &ChooseItem};
-    const TSlot result = Export<FnRegDescriptor>(lib, "PluginRegDescriptorFunctions")(&table);
+    const TSlot result = lib.Export<FnRegDescriptor>("PluginRegDescriptorFunctions")(&table);
     JsonEvent("registered").Add("result", static_cast<std::int64_t>(result)).Add("passed_through", result == kRegisterResult).Emit();
-    if (!host.handler) Fail(u"no handler registered");
+    if (!host.handler) throw std::runtime_error("no handler registered");
     host.pictureDir = opt.pictureDir;
 
     DialogDriver driver;
@@ -206,8 +179,7 @@ int Describe(const Options& opt) {
         end.Add("pictures_deleted", deleted);
         end.Add("name_after", item->Name).Add("changed", static_cast<std::int64_t>(item->Changed)).Emit();
     }
-    Export<FnVoid>(lib, "PluginUnLoad")();
-    FreeLibrary(lib);
+    lib.Unload();
     return 0;
 }
 
@@ -215,7 +187,8 @@ int Usage() {
     std::fputs(
         "usage: hxhost info PLUGIN\n"
         "       hxhost describe PLUGIN NAME [--title TEXT | --cancel] [--choose N | --choose-cancel]\n"
-        "                                   [--picture-dir DIR] [--then NAME [answers...]]...\n",
+        "                                   [--picture-dir DIR] [--then NAME [answers...]]...\n"
+        "       hxhost unpack PLUGIN ARCHIVE DEST [--password P | --cancel-password]...\n",
         stderr);
     return 2;
 }
@@ -226,7 +199,7 @@ int Run(int argc, wchar_t** argv) {
     if (args.size() < 2) return Usage();
     const std::u16string command = args[0];
     if (command == u"info") {
-        PrintInfo(LoadPlugin(args[1]));
+        PrintInfo(PluginLibrary(args[1]));
         return 0;
     }
     if (command == u"unpack") return Unpack({args.begin() + 1, args.end()});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/json_out.h"
+#include "host/plugin_library.h"
 #include "host/terminal.h"
 #include "platform/text.h"
 #include "platform/win32/wide.h"
@@ -19,16 +20,10 @@
 namespace hx::host {
 namespace {
 
-using FnLoad = void(HX_STDCALL*)(THostHandle);
-using FnVoid = void(HX_STDCALL*)();
-using FnInfo = TPluginInfo*(HX_STDCALL*)();
-using FnBool = bool(HX_STDCALL*)();
 using FnRegUnpack = TSlot(HX_STDCALL*)(const TUnpackFunctions*);
 
-// Hoardex's own values; the callbacks check that they come back unchanged.
-constexpr THostHandle kHostHandle = 0x48584831;
+// Hoardex's unpack context; the callbacks check that it comes back unchanged.
 constexpr TSlot kUnpackContext = 0x554E504B;
-constexpr TSlot kRegisterResult = 0x5EED;
 
 // Hoardex's side of one unpack. A password answer without a value is a cancelled dialog (nil).
 struct UnpackState {
@@ -124,13 +119,6 @@ void HX_STDCALL ReportVolumeFile(TSlot context, PText fileName) {
     Emit(ev);
 }
 
-template <typename Fn>
-Fn Export(HMODULE lib, const char* name) {
-    auto p = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-    if (!p) throw std::runtime_error(std::string("missing export ") + name);
-    return p;
-}
-
 int Usage() {
     std::fputs("usage: hxhost unpack PLUGIN ARCHIVE DEST [--password P | --cancel-password]...\n", stderr);
     return 2;
@@ -150,15 +138,11 @@ int Unpack(const std::vector<std::u16string>& args) {
     }
     state.bar = _isatty(_fileno(stdout)) != 0;
 
-    HMODULE lib = LoadLibraryW(Wide(args[0]));
-    if (!lib) throw std::runtime_error("cannot load " + ToUtf8(args[0]));
-    Export<FnLoad>(lib, "PluginLoad")(kHostHandle);
-    Export<FnInfo>(lib, "PluginGetInfo")();
-    Export<FnBool>(lib, "PluginSetup")();
-    Export<FnBool>(lib, "PluginInitialize")();
+    PluginLibrary lib(args[0]);
+    lib.Start();
     const TUnpackFunctions table{&RegisterUnpackFunction, &ReportUnpackError, &AskPassword, &ReportProgress,
                                  &ReportVolumeFile};
-    const TSlot registered = Export<FnRegUnpack>(lib, "PluginRegUnPackFunctions")(&table);
+    const TSlot registered = lib.Export<FnRegUnpack>("PluginRegUnPackFunctions")(&table);
     JsonEvent("registered")
         .Add("result", static_cast<std::int64_t>(registered))
         .Add("last_passed_through", registered == kRegisterResult + state.registrations - 1)
@@ -170,8 +154,7 @@ int Unpack(const std::vector<std::u16string>& args) {
     JsonEvent end("result");
     end.Add("value", static_cast<std::int64_t>(result));
     Emit(end);
-    Export<FnVoid>(lib, "PluginUnLoad")();
-    FreeLibrary(lib);
+    lib.Unload();
     return 0;
 }
 
