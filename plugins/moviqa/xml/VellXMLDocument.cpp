@@ -117,13 +117,17 @@ void TVellXML::SaveToFile(const std::u16string& fileName) {
 void TVellXML::Save() {
     if (!Allowed(BeforeSave)) return;
     const std::u16string temporary = TemporaryNameFor(Filename);
+    // The caller knows the file by its own name, not by the temporary one beside it.
+    const auto cannotCreate = [this] { return EFCreateError(u"Cannot create file \"" + Filename + u"\""); };
     try {
         {
             TFileStream stream(temporary, FileMode::fmCreate);
             WriteDocument(stream);
         }
-        if (!RenameFile(temporary, Filename, true))
-            throw EFCreateError(u"Cannot create file \"" + Filename + u"\"");
+        if (!RenameFile(temporary, Filename, true)) throw cannotCreate();
+    } catch (const EFCreateError&) {
+        RemoveFile(temporary);
+        throw cannotCreate();
     } catch (...) {
         RemoveFile(temporary);
         throw;

@@ -137,7 +137,12 @@ TEST_F(DocumentFiles, FileErrors) {
     TVellXML xml;
     xml.Root().SetName(u"a");
     const std::u16string missing = TempPath() + u"vellxml-missing-folder\\doc.xml";
-    EXPECT_THROW(xml.SaveToFile(missing), EFCreateError);
+    try {
+        xml.SaveToFile(missing);
+        ADD_FAILURE();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot create file \"" + missing + u"\"");
+    }
     EXPECT_FALSE(FileExists(missing));
     EXPECT_THROW(xml.LoadFromFile(path_), EFOpenError);
     EXPECT_EQ(xml.Root().Name(), u"a");
