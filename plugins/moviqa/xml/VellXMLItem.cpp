@@ -2,8 +2,6 @@
 #include <memory>
 #include <utility>
 
-#include "plugins/moviqa/xml/AnsiText.h"
-#include "plugins/moviqa/xml/TagText.h"
 #include "plugins/moviqa/xml/VellXML.h"
 #include "platform/text.h"
 

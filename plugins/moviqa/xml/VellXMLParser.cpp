@@ -1,5 +1,3 @@
-#include <memory>
-
 #include "plugins/moviqa/xml/AnsiText.h"
 #include "plugins/moviqa/xml/TagText.h"
 #include "plugins/moviqa/xml/VellXML.h"

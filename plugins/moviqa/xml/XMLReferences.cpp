@@ -1,6 +1,6 @@
 #include "plugins/moviqa/xml/XMLReferences.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
