@@ -23,7 +23,8 @@ std::u16string FieldText(const std::uint8_t* field, std::size_t width) {
 
 bool IsRegularFile(const std::uint8_t* block) { return block[kTypeflag] == 0 || block[kTypeflag] == '0'; }
 
-// Reads up to a block at offset; how many bytes came.
+// Reads up to a block at offset; how many bytes came. The rest of the block is zeroed, so that a
+// block cut short holds nothing of the one read before it.
 std::size_t ReadBlock(TStream& stream, std::int64_t offset, std::uint8_t* block) {
     stream.SetPosition(offset);
     std::size_t got = 0;
@@ -32,6 +33,7 @@ std::size_t ReadBlock(TStream& stream, std::int64_t offset, std::uint8_t* block)
         if (n == 0) break;
         got += n;
     }
+    std::memset(block + got, 0, kTarBlock - got);
     return got;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "plugins/boxspill/archive/BxGzTyp.h"
@@ -163,6 +166,40 @@ TEST(TarArchive, ExtractionReadsOnlyTheDataFromTheRecordedOffsets) {
     std::size_t data = 0;
     for (int i = 0; i < tar.Count(); ++i) data += static_cast<std::size_t>(tar.ItemAt(i)->GetUnpackedSize());
     EXPECT_EQ(counted.BytesRead, data);
+}
+
+// A ustar header of an empty regular file whose checksum covers its first `covered` bytes.
+std::array<std::uint8_t, kTarBlock> UstarHeader(const std::string& name, const std::string& prefix,
+                                                std::size_t covered) {
+    std::array<std::uint8_t, kTarBlock> h{};
+    std::memcpy(&h[0], name.data(), name.size());
+    std::memcpy(&h[100], "0000644", 7);
+    std::memcpy(&h[124], "00000000000", 11);
+    std::memcpy(&h[136], "00000000000", 11);
+    h[156] = '0';
+    std::memcpy(&h[257], "ustar\0" "00", 8);
+    std::memcpy(&h[345], prefix.data(), prefix.size());
+    unsigned sum = 8 * ' ';
+    for (std::size_t i = 0; i < covered; ++i)
+        if (i < 148 || i >= 156) sum += h[i];
+    std::snprintf(reinterpret_cast<char*>(&h[148]), 8, "%06o", sum);
+    return h;
+}
+
+TEST(TarArchive, AHeaderCutShortTakesNothingFromTheOneBefore) {
+    // The second header ends inside its prefix field, which has no terminating zero in the bytes
+    // that were read.
+    const auto first = UstarHeader("first.txt", std::string(155, 'q'), kTarBlock);
+    const auto cut = UstarHeader("cut.txt", std::string(60, 'p'), 345);
+    TMemoryStream tar;
+    tar.WriteBuffer(first.data(), first.size());
+    tar.WriteBuffer(cut.data(), 400);
+    tar.SetPosition(0);
+    TBxTarArchive archive(tar, u"cut.tar");
+    archive.LoadItems();
+    ASSERT_EQ(archive.Count(), 2);
+    EXPECT_EQ(archive.ItemAt(0)->GetStoredName(), std::u16string(155, u'q') + u"/first.txt");
+    EXPECT_EQ(archive.ItemAt(1)->GetStoredName(), std::u16string(55, u'p') + u"/cut.txt");
 }
 
 TEST(GzipArchive, OneItemNamedByItsHeader) {
