@@ -2,6 +2,7 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -20,6 +21,18 @@ std::u16string AskOnTerminal(const std::u16string& prompt) {
     std::getline(std::cin, line);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     return FromUtf8(line);
+}
+
+std::string ProgressBar(std::int64_t position, std::int64_t total) {
+    constexpr int kWidth = 40;
+    std::int64_t done = total > 0 ? std::clamp<std::int64_t>(position, 0, total) : 0;
+    // Halved together until the products below cannot overflow.
+    for (; total > (std::int64_t{1} << 48); total >>= 1) done >>= 1;
+    total = std::max<std::int64_t>(total, 1);
+    const int filled = static_cast<int>(done * kWidth / total);
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100 / total));
+    return "\r[" + std::string(filled, '#') + std::string(kWidth - filled, ' ') + "] " + percent;
 }
 
 }  // namespace hx::host

@@ -100,9 +100,7 @@ void HX_STDCALL AskPassword(TSlot context, PText* password) {
 void HX_STDCALL ReportProgress(TSlot context, PText text, std::int64_t position, std::int64_t total) {
     CheckValue(context, kUnpackContext, "ReportProgress");
     if (state.bar && text && !*text && total > 0) {
-        const int filled = static_cast<int>(position * 40 / total);
-        std::printf("\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(40 - filled, ' ').c_str(),
-                    static_cast<int>(position * 100 / total));
+        std::fputs(ProgressBar(position, total).c_str(), stdout);
         std::fflush(stdout);
         state.barOpen = true;
         return;
