@@ -1,9 +1,5 @@
 #include "host/dialog_driver.h"
 
-#include <io.h>
-
-#include <cstdio>
-#include <iostream>
 #include <vector>
 
 #include "host/json_out.h"

@@ -17,6 +17,8 @@
 #include "host/plugin_library.h"
 #include "host/terminal.h"
 #include "host/unpack.h"
+#include "platform/fileinfo.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/win32/wide.h"
 #include "shared/HXPluginDefs.h"
@@ -75,17 +77,15 @@ void HX_STDCALL SetPicture(THostHandle h, TDescriptorItem*, PText fileName) {
     const std::u16string file = fileName ? fileName : u"";
     JsonEvent ev("picture");
     ev.Add("file", file);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    const bool exists = GetFileAttributesExW(Wide(file), GetFileExInfoStandard, &data) &&
-                        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const bool exists = FileExists(file);
     ev.Add("exists", exists);
     if (exists) {
-        ev.Add("size", (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+        ev.Add("size", QueryFileSize(file));
         // Hoardex copies the picture during the call; so do we, when asked where to.
         if (!host.pictureDir.empty()) {
             std::u16string name = file.substr(file.find_last_of(u"\\/:") + 1);
             std::u16string copy = host.pictureDir + (host.pictureDir.back() == u'\\' ? u"" : u"\\") + name;
-            ev.Add("copy", CopyFileW(Wide(file), Wide(copy), FALSE) ? copy : std::u16string());
+            ev.Add("copy", CopyFileTo(file, copy, false) ? copy : std::u16string());
         }
     }
     ev.Emit();
@@ -175,7 +175,7 @@ int Describe(const Options& opt) {
         host.handler(item);
         JsonEvent end("end");
         bool deleted = true;
-        for (const auto& p : host.pictures) deleted = deleted && GetFileAttributesW(Wide(p)) == INVALID_FILE_ATTRIBUTES;
+        for (const auto& p : host.pictures) deleted = deleted && !FileExists(p) && !DirectoryExists(p);
         end.Add("pictures_deleted", deleted);
         end.Add("name_after", item->Name).Add("changed", static_cast<std::int64_t>(item->Changed)).Emit();
     }
