@@ -75,6 +75,8 @@ std::int64_t TFileStream::Size() {
 void TFileStream::SetSize(std::int64_t size) {
     if (::ftruncate(handle_->fd, static_cast<off_t>(size)) != 0)
         throw EStreamError(u"Cannot set size of \"" + fileName_ + u"\"");
+    // As on Windows, a position past the new end moves back to it.
+    if (Position() > size) SetPosition(size);
 }
 
 bool TFileStream::Flush() { return ::fsync(handle_->fd) == 0; }

@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 
 namespace hx {
 namespace {
 
-std::u16string TempFileName(const char* name) {
-#ifdef _WIN32
-    const char* dir = std::getenv("TEMP");
-    return FromUtf8(std::string(dir ? dir : ".") + "\\" + name);
-#else
-    return FromUtf8(std::string("/tmp/") + name);
-#endif
-}
+std::u16string TempFileName(const char* name) { return TempPath() + Ascii(name); }
 
 TEST(MemoryStream, ReadWriteSeek) {
     TMemoryStream s;
@@ -53,7 +45,23 @@ TEST(FileStream, CreateReadAndErrors) {
     }
     EXPECT_THROW(TFileStream(name + u".missing", FileMode::fmOpenRead), EFOpenError);
     EXPECT_THROW(TFileStream(TempFileName("no-such-dir\\x.bin"), FileMode::fmCreate), EFCreateError);
-    std::remove(ToUtf8(name).c_str());
+    RemoveFile(name);
+}
+
+TEST(FileStream, SetSizeKeepsThePositionWithinTheFile) {
+    const std::u16string name = TempFileName("hx_stream_size_test.bin");
+    {
+        TFileStream f(name, FileMode::fmCreate);
+        f.WriteBuffer("abcdef", 6);
+        f.SetSize(3);
+        EXPECT_EQ(f.Size(), 3);
+        EXPECT_EQ(f.Position(), 3);
+        f.SetPosition(1);
+        f.SetSize(10);
+        EXPECT_EQ(f.Size(), 10);
+        EXPECT_EQ(f.Position(), 1);
+    }
+    RemoveFile(name);
 }
 
 }  // namespace
