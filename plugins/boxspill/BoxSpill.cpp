@@ -4,7 +4,6 @@
 // the further volume files that lie beside the archive.
 #include <string>
 
-#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "plugins/boxspill/BoxSpillVolumes.h"

@@ -2,14 +2,10 @@
 // ".z01", ".z02", ... for as long as such files exist.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace hx {
-
-// Where the name's extension starts: the last "." after the last "\" or ":"; npos without one.
-std::size_t FileExtensionStart(const std::u16string& fileName);
 
 // A name without extension gets the new one appended. Numbers above 99 take as many digits as
 // they need.

@@ -2,8 +2,8 @@
 
 #include "platform/files.h"
 #include "platform/stream.h"
-#include "plugins/boxspill/BoxSpillVolumes.h"
 #include "plugins/boxspill/archive/BxGzTyp.h"
+#include "plugins/boxspill/archive/BxSpanStream.h"
 #include "plugins/boxspill/archive/BxTarTyp.h"
 #include "plugins/boxspill/archive/BxZipExtract.h"
 #include "plugins/boxspill/archive/BxZipTyp.h"
@@ -14,9 +14,7 @@ namespace {
 
 // The extension with its dot, ASCII letters upper-cased.
 std::u16string UpperExtension(const std::u16string& fileName) {
-    const auto dot = FileExtensionStart(fileName);
-    if (dot == std::u16string::npos) return {};
-    std::u16string ext = fileName.substr(dot);
+    std::u16string ext = fileName.substr(ChangeFileExt(fileName, u"").size());
     for (char16_t& c : ext)
         if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
     return ext;
