@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "platform/cmdline.h"
+#include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/win32/wide.h"
 #include "shared/VellPackShell.h"
@@ -126,7 +127,7 @@ bool TMainForm::ForceDirectories(const std::u16string& folder) {
 }
 
 bool TMainForm::CopyFileOver(const std::u16string& from, const std::u16string& to) {
-    return CopyFileW(Wide(from), Wide(to), FALSE) != 0;
+    return CopyFileTo(from, to, false);
 }
 
 bool TMainForm::DeleteFolder(const std::u16string& folder) { return hx::DeleteFolder(folder, false, false); }

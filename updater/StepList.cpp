@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
 #include "platform/win32/wide.h"
 
 namespace hx {
@@ -44,7 +45,7 @@ private:
 int TextHeight(HDC dc, const LOGFONTW& font, const std::u16string& text) {
     SelectedFont selected(dc, font);
     SIZE size{};
-    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &size);
     return size.cy;
 }
 
@@ -59,9 +60,8 @@ LOGFONTW DefaultControlFont() {
     return f;
 }
 
-TStepItem::TStepItem(TStepItems& collection, int id) : collection_(collection), caption_(u"Item") {
-    for (char c : std::to_string(id)) caption_ += char16_t(c);
-}
+TStepItem::TStepItem(TStepItems& collection, int id)
+    : collection_(collection), caption_(u"Item" + Ascii(std::to_string(id))) {}
 
 void TStepItem::SetCaption(const std::u16string& caption) {
     caption_ = caption;
@@ -200,8 +200,7 @@ void TStepList::Paint(HDC dc) {
         rowFont.lfWeight = i + 1 == currentStep_ ? FW_BOLD : FW_NORMAL;
         {
             SelectedFont selected(dc, rowFont);
-            TextOutW(dc, 20, top + h / 2 - t / 2, reinterpret_cast<const wchar_t*>(item.Caption().c_str()),
-                     static_cast<int>(item.Caption().size()));
+            TextOutW(dc, 20, top + h / 2 - t / 2, Wide(item.Caption()), static_cast<int>(item.Caption().size()));
         }
         canvasFont_ = rowFont;
         if (item.State() == ssPassed || item.State() == ssFailed) DrawGlyph(dc, item.State(), top, h);
