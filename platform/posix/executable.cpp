@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "platform/executable.h"
-#include "platform/text.h"
+#include "platform/posix/native_path.h"
 
 namespace hx {
 
@@ -11,10 +11,7 @@ std::u16string ExecutableFileName() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    std::u16string path = u"Z:" + FromUtf8(exe.string());
-    for (char16_t& c : path)
-        if (c == u'/') c = u'\\';
-    return path;
+    return posix::WindowsPath(exe.string());
 }
 
 }  // namespace hx

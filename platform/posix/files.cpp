@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "platform/posix/native_path.h"
-#include "platform/text.h"
 
 namespace hx {
 
@@ -37,10 +36,7 @@ bool CreateFolder(const std::u16string& path) {
 
 std::u16string TempPath() {
     const char* dir = std::getenv("TMPDIR");
-    std::string p = dir && *dir ? dir : "/tmp";
-    std::u16string out = u"Z:" + FromUtf8(p);
-    for (char16_t& c : out)
-        if (c == u'/') c = u'\\';
+    std::u16string out = posix::WindowsPath(dir && *dir ? dir : "/tmp");
     if (out.back() != u'\\') out += u'\\';
     return out;
 }

@@ -13,4 +13,11 @@ std::string NativePath(std::u16string_view windowsPath) {
     return out;
 }
 
+std::u16string WindowsPath(std::string_view nativePath) {
+    std::u16string out = u"Z:" + FromUtf8(nativePath);
+    for (char16_t& c : out)
+        if (c == u'/') c = u'\\';
+    return out;
+}
+
 }  // namespace hx::posix

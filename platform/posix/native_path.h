@@ -8,5 +8,7 @@
 namespace hx::posix {
 
 std::string NativePath(std::u16string_view windowsPath);
+// The other way: an absolute native path as a Z: path.
+std::u16string WindowsPath(std::string_view nativePath);
 
 }  // namespace hx::posix
