@@ -26,7 +26,6 @@
 namespace hx::host {
 namespace {
 
-using FnInfo = TPluginInfo*(HX_STDCALL*)();
 using FnRegDescriptor = TSlot(HX_STDCALL*)(const TDescriptorFunctions*);
 
 struct Lookup {
@@ -149,7 +148,7 @@ void PrintInfo(const PluginLibrary& lib) {
             if (ii.hbmMask) DeleteObject(ii.hbmMask);
         }
     }
-    TPluginInfo* second = lib.Export<FnInfo>("PluginGetInfo")();
+    TPluginInfo* second = lib.GetInfo();
     JsonEvent("info_again").Add("new_record", second != info).Emit();
 }
 
