@@ -9,12 +9,10 @@ namespace hx {
 
 namespace {
 
-char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
 bool SameIgnoringAsciiCase(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+        if (BxUpperAscii(a[i]) != BxUpperAscii(b[i])) return false;
     return true;
 }
 
@@ -24,7 +22,7 @@ bool IsBlankOrControl(char16_t c) { return c <= u' '; }
 bool IsDeviceName(const std::u16string& component) {
     std::u16string base = component.substr(0, component.find(u'.'));
     while (!base.empty() && base.back() == u' ') base.pop_back();
-    for (char16_t& c : base) c = UpperAscii(c);
+    for (char16_t& c : base) c = BxUpperAscii(c);
     if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return true;
     return base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) &&
            base[3] >= u'1' && base[3] <= u'9';

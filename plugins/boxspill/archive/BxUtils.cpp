@@ -19,8 +19,6 @@ std::size_t NameStart(const std::u16string& path) {
     return p == std::u16string::npos ? 0 : p + 1;
 }
 
-char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
 constexpr double kUnixEpochDay = 25569.0;
 constexpr std::int64_t kSecondsPerDay = 86400;
 
@@ -100,8 +98,8 @@ bool BxMatchWildcards(const std::u16string& text, int textStart, const std::u16s
 
 bool BxMatchFileSpec(const std::u16string& name, const std::u16string& spec) {
     std::u16string n = name, s = spec;
-    for (char16_t& c : n) c = UpperAscii(c);
-    for (char16_t& c : s) c = UpperAscii(c);
+    for (char16_t& c : n) c = BxUpperAscii(c);
+    for (char16_t& c : s) c = BxUpperAscii(c);
     const std::size_t ns = NameStart(n), ss = NameStart(s);
     if (ss > 0 && !BxMatchWildcards(n.substr(0, ns), 1, s.substr(0, ss), 1)) return false;
     return BxMatchWildcards(n.substr(ns), 1, s.substr(ss), 1);
