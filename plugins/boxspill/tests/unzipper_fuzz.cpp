@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -37,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     static const char* const kExtensions[] = {".zip", ".tar", ".gz", ".tgz"};
     const fs::path archive = Sandbox() / (std::string("input") + kExtensions[data[0] % 4]);
-    const fs::path out = Sandbox() / "out";
+    // Deep enough that a name climbing a few folders up still lands inside the sandbox, where
+    // the check below sees it.
+    const fs::path out = Sandbox() / "1" / "2" / "3" / "out";
     fs::remove_all(Sandbox());
     fs::create_directories(out);
     std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -53,7 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     unzipper.ReleaseArchive();
 
-    for (const auto& entry : fs::directory_iterator(Sandbox()))
-        if (entry.path() != archive && entry.path() != out) std::abort();
+    for (auto it = fs::recursive_directory_iterator(Sandbox()); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path() == out) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const bool onTheWayToOut = out.string().starts_with(it->path().string() + "/");
+        if (it->path() != archive && !onTheWayToOut) std::abort();
+    }
     return 0;
 }
