@@ -69,7 +69,7 @@ std::size_t TBxDfDecryptStream::Write(const void*, std::size_t) {
 }
 
 void TBxDfDecryptStream::SetSize(std::int64_t) {
-    throw EAssertionFailed(u"TBxDfDecryptStream.Write: the stream is read-only");
+    throw EAssertionFailed(u"TBxDfDecryptStream.SetSize: the stream is read-only");
 }
 
 std::int64_t TBxDfDecryptStream::Seek(std::int64_t offset, SeekOrigin origin) {
