@@ -1,6 +1,9 @@
+#include <unordered_map>
+
 #include "plugins/moviqa/xml/AnsiText.h"
 #include "plugins/moviqa/xml/TagText.h"
 #include "plugins/moviqa/xml/VellXML.h"
+#include "platform/text.h"
 
 namespace hx {
 
@@ -30,26 +33,31 @@ void TXMLItem::AppendValue(std::string& out, std::u16string_view value) const {
 }
 
 void TXMLItem::AppendHead(std::string& out) const {
-    // Each line is written with the value of the first line of its name.
+    // Each line is written with the value of the first line of its name. A short list is searched
+    // again for each line; a long one gets an index, so that a tag with thousands of attributes
+    // is not written in time of their square.
     auto split = [this](int i) {
         const std::u16string_view line = params_[i];
         const std::size_t eq = line.find(u'=');
         return eq == line.npos ? std::pair<std::u16string_view, std::u16string_view>{}
                                : std::pair{line.substr(0, eq), line.substr(eq + 1)};
     };
+    constexpr int indexedFrom = 16;
+    std::unordered_map<std::u16string, std::u16string_view> firstByName;  // lower-cased names
+    auto firstValue = [&](int i, std::u16string_view name, std::u16string_view value) {
+        if (params_.Count() >= indexedFrom) return firstByName.try_emplace(LowerCase(name), value).first->second;
+        for (int j = 0; j < i; ++j)
+            if (const auto [earlier, earlierValue] = split(j); SameText(earlier, name)) return earlierValue;
+        return value;
+    };
     AppendToAnsi(out, name_);
     for (int i = 0; i < params_.Count(); ++i) {
         const auto [name, value] = split(i);
-        std::u16string_view first = value;
-        for (int j = 0; j < i; ++j)
-            if (const auto [earlier, earlierValue] = split(j); !earlier.empty() && SameText(earlier, name)) {
-                first = earlierValue;
-                break;
-            }
+        const std::u16string_view first = name.empty() ? std::u16string_view() : firstValue(i, name, value);
         out += ' ';
         AppendToAnsi(out, name);
         out += "=\"";
-        AppendValue(out, name.empty() ? std::u16string_view() : first);
+        AppendValue(out, first);
         out += '"';
     }
 }

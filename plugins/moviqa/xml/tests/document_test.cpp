@@ -52,6 +52,25 @@ TEST(Document, WritesTextsAndAttributes) {
     EXPECT_EQ(Saved(xml).find("stylesheet"), std::string::npos);
 }
 
+// A name given twice is written with its first value, however many attributes the tag has.
+TEST(Document, RepeatedAttributeNamesWriteTheFirstValue) {
+    for (const int count : {3, 40}) {
+        TVellXML xml;
+        TXMLItem& r = xml.Root();
+        r.SetName(u"r");
+        std::string expected = "  <r";
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            r.Params().Add(U("n" + n + "=" + n));
+            expected += " n" + n + "=\"" + n + "\"";
+        }
+        r.Params().Add(u"N1=late");
+        r.Params().Add(u"=x");
+        expected += " N1=\"1\" =\"\"/>\r\n";
+        EXPECT_EQ(Saved(xml), Declaration + expected) << count;
+    }
+}
+
 TEST(Document, ByteOrderMarkOnlyForTheExactName) {
     TVellXML xml;
     xml.Root().SetName(u"a");
