@@ -10,13 +10,6 @@ namespace hx {
 
 namespace {
 
-std::u16string AsciiUpperCase(std::u16string_view s) {
-    std::u16string out(s);
-    for (char16_t& c : out)
-        if (c >= u'a' && c <= u'z') c -= 32;
-    return out;
-}
-
 // A name beside the target that no other save of this process uses.
 std::u16string TemporaryNameFor(const std::u16string& fileName) {
     static std::atomic<unsigned> counter{0};

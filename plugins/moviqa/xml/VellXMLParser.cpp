@@ -59,9 +59,7 @@ std::u16string DeclaredEncoding(std::string_view tag) {
     if (const std::size_t p = text.find(u"?>"); p != std::u16string::npos) text.erase(p, 1);
     TParamList list;
     ParseAttributes(text, list);
-    std::u16string encoding = list.Values(u"encoding");
-    for (char16_t& c : encoding)
-        if (c >= u'a' && c <= u'z') c -= 32;
+    const std::u16string encoding = AsciiUpperCase(list.Values(u"encoding"));
     return std::u16string(TrimControls(std::u16string_view(encoding)));
 }
 
