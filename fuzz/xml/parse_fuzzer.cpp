@@ -1,5 +1,6 @@
 // Any bytes parse into a tree or raise a parse error; the windowed and the whole-stream parses
-// agree whenever both succeed; what is written reads back.
+// agree whenever both succeed; what is written is parsed again (a long run in it may fail the
+// window, so only a crash counts there).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
