@@ -8,7 +8,11 @@
 #   hx_add_bench(NAME SOURCES ... [LIBS ...])
 #     A benchmark program (bench preset).
 #   hx_add_plugin(NAME SOURCES ... [LIBS ...] [DEF file])
-#     A plug-in library NAME.hxp (Windows builds) with plain stdcall export names.
+#     A plug-in library NAME.hxp (Windows builds) with plain stdcall export names, the common
+#     exports and the icon "MAIN_32" of the contract.
+#   hx_add_descriptor_plugin(NAME SOURCES ... [LIBS ...])
+#     A descriptor plug-in: hx_add_plugin with the descriptor export, its .def and the look-up
+#     toolkit.
 
 set(HX_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs in the test suite")
 
@@ -65,12 +69,17 @@ function(hx_add_plugin name)
   if(NOT WIN32)
     return()
   endif()
-  if(NOT T_DEF)
-    set(T_DEF ${CMAKE_SOURCE_DIR}/shared/descriptor_exports.def)
-  endif()
   add_library(${name} SHARED ${T_SOURCES} ${T_DEF})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".hxp")
-  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} hx::contract)
   # The .def names the exports plainly; the fix-up binds them to the decorated stdcall symbols.
   target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+endfunction()
+
+function(hx_add_descriptor_plugin name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  hx_add_plugin(${name}
+    SOURCES ${T_SOURCES}
+    LIBS ${T_LIBS} hx::contract_descriptor hx::descriptor hx::toolkit hx::platform
+    DEF ${CMAKE_SOURCE_DIR}/contract/descriptor_exports.def)
 endfunction()

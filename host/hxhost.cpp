@@ -21,7 +21,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/win32/wide.h"
-#include "shared/HXPluginDefs.h"
+#include "contract/HXPluginDefs.h"
 
 namespace hx::host {
 namespace {

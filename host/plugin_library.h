@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shared/HXPluginDefs.h"
+#include "contract/HXPluginDefs.h"
 
 namespace hx::host {
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/percent.h"
 #include "platform/text.h"
 
 namespace hx::host {
@@ -31,7 +32,7 @@ std::string ProgressBar(std::int64_t position, std::int64_t total) {
     total = std::max<std::int64_t>(total, 1);
     const int filled = static_cast<int>(done * kWidth / total);
     char percent[8];
-    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100 / total));
+    std::snprintf(percent, sizeof percent, "%3d%%", Percent(done, total, TPercentRounding::Down));
     return "\r[" + std::string(filled, '#') + std::string(kWidth - filled, ' ') + "] " + percent;
 }
 

@@ -15,7 +15,7 @@
 #include "host/terminal.h"
 #include "platform/text.h"
 #include "platform/win32/wide.h"
-#include "shared/HXPluginDefs.h"
+#include "contract/HXPluginDefs.h"
 
 namespace hx::host {
 namespace {

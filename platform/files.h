@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace hx {
 
@@ -13,5 +14,7 @@ bool RenameFile(const std::u16string& from, const std::u16string& to, bool repla
 bool CreateFolder(const std::u16string& path);     // one level; false when it fails or exists
 // The temporary folder with its trailing backslash, the whole path whatever its length.
 std::u16string TempPath();
+// A name that Windows opens as a device whatever its extension ("CON", "nul.txt", "COM1 .x").
+bool IsDeviceName(std::u16string_view name);
 
 }  // namespace hx

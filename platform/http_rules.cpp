@@ -10,15 +10,6 @@ namespace hx {
 
 namespace {
 
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
 std::u16string_view TrimBlanks(std::u16string_view s) {
     const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -107,9 +98,9 @@ bool IsUtf8Charset(std::u16string_view contentType) {
         const std::size_t next = contentType.find(u';', pos + 1);
         const std::u16string_view param = contentType.substr(pos + 1, next == std::u16string_view::npos ? next : next - pos - 1);
         const std::size_t eq = param.find(u'=');
-        if (eq != std::u16string_view::npos && EqualsIgnoringAsciiCase(TrimBlanks(param.substr(0, eq)), u"charset")) {
+        if (eq != std::u16string_view::npos && SameIgnoringAsciiCase(TrimBlanks(param.substr(0, eq)), u"charset")) {
             const std::u16string_view value = TrimBlanksAndQuotes(param.substr(eq + 1));
-            return EqualsIgnoringAsciiCase(value, u"utf-8") || EqualsIgnoringAsciiCase(value, u"utf8");
+            return SameIgnoringAsciiCase(value, u"utf-8") || SameIgnoringAsciiCase(value, u"utf8");
         }
         pos = next;
     }
@@ -127,7 +118,7 @@ std::u16string DecodeHttpBody(std::string_view bytes, std::u16string_view conten
 bool IsHttpURL(std::u16string_view url) {
     const std::size_t scheme = SchemeLength(url);
     const std::u16string_view name = url.substr(0, scheme);
-    return scheme > 0 && (EqualsIgnoringAsciiCase(name, u"http") || EqualsIgnoringAsciiCase(name, u"https")) &&
+    return scheme > 0 && (SameIgnoringAsciiCase(name, u"http") || SameIgnoringAsciiCase(name, u"https")) &&
            url.substr(scheme + 1, 2) == u"//";
 }
 

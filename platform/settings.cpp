@@ -1,12 +1,12 @@
 #include "platform/settings.h"
+#include "platform/text.h"
 
-#include <cctype>
 
 namespace hx {
 
 namespace {
 void AppendUpper(std::string& out, const char* text) {
-    for (; text && *text; ++text) out += static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+    for (; text && *text; ++text) out += AsciiUpper(*text);
 }
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/win32/wide.h"
-#include "shared/VellPackShell.h"
+#include "toolkit/VellPackShell.h"
 
 namespace hx {
 

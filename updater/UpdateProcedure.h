@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/VellPackShell.h"
+#include "toolkit/VellPackShell.h"
 
 namespace hx {
 

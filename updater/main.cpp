@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "shared/VellPackShell.h"
+#include "toolkit/VellPackShell.h"
 #include "updater/MainForm.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

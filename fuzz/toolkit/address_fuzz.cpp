@@ -7,7 +7,7 @@
 
 #include "platform/http.h"
 #include "platform/text.h"
-#include "shared/SearchInfo.h"
+#include "toolkit/SearchInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::u16string text = hx::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));

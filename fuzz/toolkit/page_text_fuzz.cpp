@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/text.h"
-#include "shared/CleanTitle.h"
-#include "shared/SearchInfo.h"
-#include "shared/VellPack.h"
+#include "toolkit/CleanTitle.h"
+#include "toolkit/SearchInfo.h"
+#include "toolkit/VellPack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::u16string text = hx::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -8,8 +8,8 @@
 #include "platform/text.h"
 #include "plugins/boxspill/BoxSpillVolumes.h"
 #include "plugins/boxspill/BxUnZipper.h"
-#include "shared/HXPluginDefs.h"
-#include "shared/PluginModule.h"
+#include "contract/HXPluginDefs.h"
+#include "contract/PluginModule.h"
 
 namespace hx {
 
@@ -66,10 +66,8 @@ public:
     }
 };
 
-bool ContainsMissingMarker(std::u16string path) {
-    for (char16_t& c : path)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-    return path.find(u".zip-missing") != std::u16string::npos;
+bool ContainsMissingMarker(const std::u16string& path) {
+    return AsciiLowerCase(path).find(u".zip-missing") != std::u16string::npos;
 }
 
 void Unpack(const std::u16string& archiveName, const std::u16string& destination) {

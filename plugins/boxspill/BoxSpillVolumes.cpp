@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "plugins/boxspill/archive/BxSpanStream.h"
-#include "shared/VellPack.h"
+#include "toolkit/VellPack.h"
 
 namespace hx {
 

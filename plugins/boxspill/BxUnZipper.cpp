@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 #include "plugins/boxspill/archive/BxGzTyp.h"
 #include "plugins/boxspill/archive/BxSpanStream.h"
 #include "plugins/boxspill/archive/BxTarTyp.h"
@@ -14,10 +15,7 @@ namespace {
 
 // The extension with its dot, ASCII letters upper-cased.
 std::u16string UpperExtension(const std::u16string& fileName) {
-    std::u16string ext = fileName.substr(ChangeFileExt(fileName, u"").size());
-    for (char16_t& c : ext)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    return ext;
+    return AsciiUpperCase(std::u16string_view(fileName).substr(ChangeFileExt(fileName, u"").size()));
 }
 
 TBxArchiveType TypeFromExtension(const std::u16string& fileName) {

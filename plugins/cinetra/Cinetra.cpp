@@ -1,7 +1,7 @@
 // The cinetra plug-in library: what it is, and the search that its handler runs.
 #include "platform/settings.h"
 #include "plugins/cinetra/Lookup.h"
-#include "shared/PluginModule.h"
+#include "contract/PluginModule.h"
 
 namespace hx {
 

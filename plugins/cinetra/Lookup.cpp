@@ -5,8 +5,8 @@
 #include "platform/settings.h"
 #include "plugins/cinetra/SearchPage.h"
 #include "plugins/cinetra/TitlePage.h"
-#include "shared/PluginModule.h"
-#include "shared/SearchInfo.h"
+#include "contract/PluginModule.h"
+#include "toolkit/SearchInfo.h"
 
 namespace hx::cinetra {
 

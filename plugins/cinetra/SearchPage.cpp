@@ -3,7 +3,7 @@
 #include <set>
 
 #include "plugins/cinetra/Regex.h"
-#include "shared/SearchInfo.h"
+#include "toolkit/SearchInfo.h"
 
 namespace hx::cinetra {
 namespace {

@@ -1,8 +1,8 @@
 #include "plugins/cinetra/TitlePage.h"
 
 #include "plugins/cinetra/Regex.h"
-#include "shared/SearchInfo.h"
-#include "shared/VellPack.h"
+#include "toolkit/SearchInfo.h"
+#include "toolkit/VellPack.h"
 
 namespace hx::cinetra {
 namespace {

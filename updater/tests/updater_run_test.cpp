@@ -19,7 +19,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/win32/wide.h"
-#include "shared/VellPackShell.h"
+#include "toolkit/VellPackShell.h"
 
 namespace hx {
 namespace {

@@ -9,24 +9,7 @@ namespace hx {
 
 namespace {
 
-bool SameIgnoringAsciiCase(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (BxUpperAscii(a[i]) != BxUpperAscii(b[i])) return false;
-    return true;
-}
-
 bool IsBlankOrControl(char16_t c) { return c <= u' '; }
-
-// Windows opens a device instead of a file for these base names, whatever the extension.
-bool IsDeviceName(const std::u16string& component) {
-    std::u16string base = component.substr(0, component.find(u'.'));
-    while (!base.empty() && base.back() == u' ') base.pop_back();
-    for (char16_t& c : base) c = BxUpperAscii(c);
-    if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return true;
-    return base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) &&
-           base[3] >= u'1' && base[3] <= u'9';
-}
 
 // A component that cannot name a file of its own below the base folder.
 bool IsUnsafeComponent(const std::u16string& component) {

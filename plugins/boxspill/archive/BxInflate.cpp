@@ -1,3 +1,4 @@
+#include "platform/percent.h"
 #include "plugins/boxspill/archive/BxInflate.h"
 
 #include <algorithm>
@@ -212,18 +213,7 @@ private:
     void Progress(std::size_t n) {
         totalRead_ += static_cast<std::int64_t>(n);
         if (!opts_.OnInflateProgress || opts_.InputSize <= 0) return;
-        const std::int64_t size = opts_.InputSize;
-        std::int64_t done = std::min(totalRead_, size);
-        // Scaled so that done * 200 cannot overflow.
-        std::int64_t s = size;
-        while (s > (INT64_MAX / 200)) {
-            s >>= 1;
-            done >>= 1;
-        }
-        std::int64_t pct = done * 100 / s;
-        const std::int64_t twiceRest = (done * 100 % s) * 2;
-        if (twiceRest > s || (twiceRest == s && (pct & 1))) ++pct;
-        opts_.OnInflateProgress(static_cast<int>(std::min<std::int64_t>(pct, 100)));
+        opts_.OnInflateProgress(Percent(totalRead_, opts_.InputSize, TPercentRounding::HalfEven));
     }
 
     // At least n (<= 56) bits buffered; beyond the end of the source zero bytes are counted in.

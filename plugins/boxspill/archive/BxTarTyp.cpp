@@ -1,10 +1,10 @@
 #include "plugins/boxspill/archive/BxTarTyp.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/percent.h"
 #include "platform/text.h"
 
 namespace hx {
@@ -29,11 +29,12 @@ std::size_t ReadBlock(TStream& stream, std::int64_t offset, std::uint8_t* block)
     stream.SetPosition(offset);
     std::size_t got = 0;
     while (got < kTarBlock) {
-        const std::size_t n = stream.Read(block + got, kTarBlock - got);
+        // A stream that claims more than was asked must not carry the count past the block.
+        const std::size_t n = std::min(stream.Read(block + got, kTarBlock - got), kTarBlock - got);
         if (n == 0) break;
         got += n;
     }
-    std::memset(block + got, 0, kTarBlock - got);
+    std::fill(block + got, block + kTarBlock, std::uint8_t{0});
     return got;
 }
 
@@ -154,7 +155,7 @@ void TBxTarArchive::ReadDirectory() {
             EntryList.Append(new TBxTarItem(header, offset));
             ++count;
             bool abort = false;
-            NotifyArchiveProgress(static_cast<std::uint8_t>(count * 100 / total), abort);
+            NotifyArchiveProgress(static_cast<std::uint8_t>(Percent(count, total, TPercentRounding::Down)), abort);
             if (abort) {
                 ArchiveState = TBxArchiveState::stInvalid;
                 throw EBxUserAbort();

@@ -1,11 +1,11 @@
 #include "plugins/boxspill/archive/BxUtils.h"
 
 #include <cmath>
-#include <limits>
 
 #include "platform/exceptions.h"
 #include "platform/fileinfo.h"
 #include "platform/files.h"
+#include "platform/percent.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 
@@ -97,9 +97,7 @@ bool BxMatchWildcards(const std::u16string& text, int textStart, const std::u16s
 }
 
 bool BxMatchFileSpec(const std::u16string& name, const std::u16string& spec) {
-    std::u16string n = name, s = spec;
-    for (char16_t& c : n) c = BxUpperAscii(c);
-    for (char16_t& c : s) c = BxUpperAscii(c);
+    const std::u16string n = AsciiUpperCase(name), s = AsciiUpperCase(spec);
     const std::size_t ns = NameStart(n), ss = NameStart(s);
     if (ss > 0 && !BxMatchWildcards(n.substr(0, ns), 1, s.substr(0, ss), 1)) return false;
     return BxMatchWildcards(n.substr(ns), 1, s.substr(ss), 1);
@@ -201,14 +199,7 @@ std::uint8_t BxProgressPercent(std::int64_t done, std::int64_t total) {
         total = static_cast<std::int64_t>((static_cast<std::uint64_t>(total) + 128) >> 8);
         done = done < 0 ? 0 : static_cast<std::int64_t>((static_cast<std::uint64_t>(done) + 128) >> 8);
     }
-    while (total > std::numeric_limits<std::int64_t>::max() / 100) {
-        total >>= 8;
-        done >>= 8;
-    }
-    if (total <= 0) return 0;
-    if (done >= total) return 100;
-    if (done <= 0) return 0;
-    return static_cast<std::uint8_t>(done * 100 / total);
+    return static_cast<std::uint8_t>(Percent(done, total, TPercentRounding::Down));
 }
 
 void TBxPadLock::Acquire() {

@@ -25,8 +25,6 @@ int BxBackslashPrefixLength(const std::u16string& path, int n);
 // Drive ("C:" or "\\server\share"), folder (with its trailing "\") and name.
 void BxSplitPath(const std::u16string& path, std::u16string& drive, std::u16string& folder,
                  std::u16string& name);
-// ASCII letters in upper case; every other unit as it is.
-constexpr char16_t BxUpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 // "*" and "?" wildcards, compared exactly from the 1-based start positions.
 bool BxMatchWildcards(const std::u16string& text, int textStart, const std::u16string& pattern,
                       int patternStart);

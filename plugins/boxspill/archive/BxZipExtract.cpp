@@ -1,11 +1,11 @@
 #include "plugins/boxspill/archive/BxZipExtract.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/percent.h"
 #include "plugins/boxspill/archive/BxCrypt.h"
 #include "plugins/boxspill/archive/BxExcept.h"
 #include "plugins/boxspill/archive/BxInflate.h"
@@ -66,11 +66,6 @@ void ReportBadCrc(TBxZipArchive& archive, TBxZipItem& item) {
                                  EBxZipBadCRC::kCode);
 }
 
-// The nearest integer, halves to even.
-std::uint8_t RoundedPercent(std::uint64_t done, std::uint64_t total) {
-    return static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(done) * 100.0 / static_cast<double>(total)));
-}
-
 void StoredCopy(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uint32_t check) {
     TStream& data = archive.ArchiveData();
     const std::uint64_t size = static_cast<std::uint64_t>(item.GetUnpackedSize());
@@ -97,7 +92,7 @@ void StoredCopy(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uin
             if (n == 0) break;
             done += n;
             left -= n;
-            const std::uint8_t percent = RoundedPercent(done, size);
+            const auto percent = static_cast<std::uint8_t>(Percent(static_cast<std::int64_t>(done), static_cast<std::int64_t>(size), TPercentRounding::HalfEven));
             if (percent != lastPercent) {
                 archive.ReportProgress(percent, abort);
                 lastPercent = percent;

@@ -5,6 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/percent.h"
 #include "platform/text.h"
 #include "plugins/boxspill/archive/BxExcept.h"
 
@@ -330,8 +331,8 @@ void TBxZipArchive::ReadCentralRecords(std::int64_t endPosition) {
         item->ReadFrom(Stream());
         EntryList.Append(item.release());
         ++count;
-        const int total = DirectoryEnd.EntryCount;
-        const auto progress = static_cast<std::uint8_t>(total == 0 ? 100 : std::min(100, count * 100 / total));
+        const auto progress = static_cast<std::uint8_t>(
+            Percent(count, DirectoryEnd.EntryCount, TPercentRounding::Down, /*whenEmpty=*/100));
         bool abort = false;
         NotifyArchiveProgress(progress, abort);
         if (abort) {

@@ -1,4 +1,4 @@
-// Text helpers of the parser and the document: trimming, ASCII capitals, and reading tag names
+// Text helpers of the parser and the document: trimming, and reading tag names
 // and attribute lines on bytes (the parser) or UTF-16 text alike.
 #pragma once
 
@@ -13,14 +13,6 @@ std::basic_string_view<Ch> TrimControls(std::basic_string_view<Ch> s) {
     while (first < last && static_cast<unsigned>(s[first]) <= 32) ++first;
     while (last > first && static_cast<unsigned>(s[last - 1]) <= 32) --last;
     return s.substr(first, last - first);
-}
-
-// Letters a to z made capitals; encoding names are compared and stored this way.
-inline std::u16string AsciiUpperCase(std::u16string_view s) {
-    std::u16string out(s);
-    for (char16_t& c : out)
-        if (c >= u'a' && c <= u'z') c -= 32;
-    return out;
 }
 
 // The name between the opener and the first blank (or "/", or the closer).

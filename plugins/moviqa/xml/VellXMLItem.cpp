@@ -13,13 +13,6 @@ namespace {
     throw EXMLListError(u"List index out of bounds (" + Ascii(std::to_string(index)) + u")");
 }
 
-std::u16string AsciiLowerCase(std::u16string_view s) {
-    std::u16string out(s);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z') c += 32;
-    return out;
-}
-
 }  // namespace
 
 TXMLItem::~TXMLItem() {

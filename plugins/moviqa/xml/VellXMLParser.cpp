@@ -1,6 +1,7 @@
 #include "plugins/moviqa/xml/AnsiText.h"
 #include "plugins/moviqa/xml/TagText.h"
 #include "plugins/moviqa/xml/VellXML.h"
+#include "platform/text.h"
 
 namespace hx {
 

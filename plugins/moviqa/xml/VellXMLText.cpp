@@ -10,7 +10,7 @@ namespace {
 
 bool SameUnit(char16_t a, char16_t b) {
     if (a == b) return true;
-    if (a < 0x80 && b < 0x80) return (a | 0x20) == (b | 0x20) && (a | 0x20) >= u'a' && (a | 0x20) <= u'z';
+    if (a < 0x80 && b < 0x80) return AsciiLower(a) == AsciiLower(b);
     return LowerCase(std::u16string_view(&a, 1)) == LowerCase(std::u16string_view(&b, 1));
 }
 

@@ -10,23 +10,13 @@ namespace hx {
 
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i];
-        if (a >= 'A' && a <= 'Z') a += 32;
-        if (a != prefix[i]) return false;
-    }
-    return true;
-}
-
 TXMLTokenKind ClassifyTag(std::string_view tag) {
-    if (StartsWithNoCase(tag, "<?xml-stylesheet")) return xtStyleSheet;
-    if (StartsWithNoCase(tag, "<?xml ")) return xtDeclaration;
-    if (StartsWithNoCase(tag, "<!--")) return xtComment;
-    if (StartsWithNoCase(tag, "<![cdata[")) return xtCData;
+    if (StartsWithIgnoringAsciiCase(tag, "<?xml-stylesheet")) return xtStyleSheet;
+    if (StartsWithIgnoringAsciiCase(tag, "<?xml ")) return xtDeclaration;
+    if (StartsWithIgnoringAsciiCase(tag, "<!--")) return xtComment;
+    if (StartsWithIgnoringAsciiCase(tag, "<![cdata[")) return xtCData;
     if (tag.size() >= 2 && tag.substr(tag.size() - 2) == "/>") return xtEmptyTag;
-    if (StartsWithNoCase(tag, "</")) return xtEndTag;
+    if (StartsWithIgnoringAsciiCase(tag, "</")) return xtEndTag;
     return xtStartTag;
 }
 

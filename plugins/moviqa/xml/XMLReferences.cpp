@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/text.h"
+
 namespace hx {
 
 const TEntityName EntityNames[EntityNameCount] = {
@@ -32,7 +34,6 @@ const TEntityName EntityNames[EntityNameCount] = {
 
 namespace {
 
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
 bool IsAsciiAlnum(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
