@@ -1,6 +1,7 @@
 #include "plugins/boxspill/archive/BxTarTyp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/files.h"
