@@ -5,6 +5,9 @@
 //   hxhost describe PLUGIN NAME [--title TEXT | --cancel] [--choose N | --choose-cancel]
 //                               [--picture-dir DIR] [--then NAME [answers...]]...
 //   hxhost unpack PLUGIN ARCHIVE DEST [--password P | --cancel-password]...
+//
+// Each look-up of describe ends with an "end" event whose "item" reports the item's five fields
+// after the handler returned (see Usage).
 #include <windows.h>
 
 #include <cstdio>
@@ -152,6 +155,18 @@ void PrintInfo(const PluginLibrary& lib) {
     JsonEvent("info_again").Add("new_record", second != info).Emit();
 }
 
+// The item's five fields as the plug-in left them: each text, or null where the field still holds
+// the host's own value (the name it was given; nil for the others) or is nil. Read after the handler has
+// returned, which our plug-ins allow: their texts live until the next look-up starts.
+std::string ItemReport(const TDescriptorItem& item, PText hostName) {
+    const auto text = [](PText written, PText own) {
+        return written == own || !written ? std::string("null") : JsonString(written);
+    };
+    return "{\"name\":" + text(item.Name, hostName) + ",\"description\":" + text(item.Description, nullptr) +
+           ",\"keywords\":" + text(item.Keywords, nullptr) + ",\"source\":" + text(item.SourceURL, nullptr) +
+           ",\"changed\":" + std::to_string(item.Changed) + "}";
+}
+
 int Describe(const Options& opt) {
     PluginLibrary lib(opt.plugin);
     lib.Start();
@@ -176,7 +191,8 @@ int Describe(const Options& opt) {
         bool deleted = true;
         for (const auto& p : host.pictures) deleted = deleted && !FileExists(p) && !DirectoryExists(p);
         end.Add("pictures_deleted", deleted);
-        end.Add("name_after", item->Name).Add("changed", static_cast<std::int64_t>(item->Changed)).Emit();
+        end.Add("name_after", item->Name).Add("changed", static_cast<std::int64_t>(item->Changed));
+        end.AddRaw("item", ItemReport(*item, lookup.name.c_str())).Emit();
     }
     lib.Unload();
     return 0;
@@ -187,7 +203,12 @@ int Usage() {
         "usage: hxhost info PLUGIN\n"
         "       hxhost describe PLUGIN NAME [--title TEXT | --cancel] [--choose N | --choose-cancel]\n"
         "                                   [--picture-dir DIR] [--then NAME [answers...]]...\n"
-        "       hxhost unpack PLUGIN ARCHIVE DEST [--password P | --cancel-password]...\n",
+        "       hxhost unpack PLUGIN ARCHIVE DEST [--password P | --cancel-password]...\n"
+        "Each look-up of describe ends with one event\n"
+        "  {\"event\":\"end\", \"pictures_deleted\":B, \"name_after\":T, \"changed\":N,\n"
+        "   \"item\":{\"name\":T, \"description\":T, \"keywords\":T, \"source\":T, \"changed\":N}}\n"
+        "where \"item\" holds the item's fields after the handler returned, null where the plug-in left\n"
+        "the host's value (the name given, nil for the other texts).\n",
         stderr);
     return 2;
 }
