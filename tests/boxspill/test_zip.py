@@ -1,8 +1,10 @@
 """The unpacker plug-in end to end with ZIP archives made by Info-ZIP zip: folders, encrypted
 entries answered in every way Hoardex can answer, a split set and Windows-style hostile names."""
 import os
+import random
 import struct
 import unittest
+import zipfile
 from pathlib import Path
 
 import hxtest
@@ -94,6 +96,20 @@ class Zip(unittest.TestCase):
         steps = progress(14, 28, 42, 57, 71, 85, 100, 100)
         self.assertEqual(unpack(split, out), steps + steps + [("volume", v) for v in volumes] + [("result", 1)])
         self.assertEqual(files_below(out), archives.SPLIT_TREE)
+
+    def test_end_record_behind_a_comment_on_each_block_seam(self):
+        # Each comment length puts the end record across a seam of the backward search; the
+        # archive is longer than the search's next block, so no pass reads it whole.
+        data = random.Random(7).randbytes(140_000)
+        for length in (500, 1520, 3560, 7650, 15840, 32220, 64985):
+            with self.subTest(comment=length):
+                archive = self.dir / f"seam-{length}.zip"
+                with zipfile.ZipFile(archive, "w", zipfile.ZIP_STORED) as z:
+                    z.writestr("data.bin", data)
+                    z.comment = b"c" * length
+                out = self.fresh()
+                self.assertEqual(unpack(archive, out), progress(100, 100, 100, 100) + [("result", 1)])
+                self.assertEqual(files_below(out), {"data.bin": data})
 
     def test_hostile_names_stay_inside_the_destination(self):
         box = self.dir / "box" / "inner"

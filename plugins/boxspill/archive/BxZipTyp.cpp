@@ -1,7 +1,8 @@
 #include "plugins/boxspill/archive/BxZipTyp.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -183,34 +184,39 @@ std::int64_t FindEndOfDirectory(TStream& stream) {
     }
 
     std::int64_t block = 512, distance = 512;
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(block));
+    // One buffer for the largest block; each pass fills only the block's share of it.
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(std::max(limit, block)));
     for (;;) {
         // The last pass starts at the beginning, with the distance still counted from the end.
         const bool last = size - distance <= 0;
         const std::int64_t at = stream.Seek(last ? 0 : size - distance, SeekOrigin::soBeginning);
         std::size_t got = 0;
-        while (got < buffer.size()) {
-            const std::size_t n = stream.Read(buffer.data() + got, buffer.size() - got);
+        while (got < static_cast<std::size_t>(block)) {
+            const std::size_t n = stream.Read(buffer.get() + got, static_cast<std::size_t>(block) - got);
             if (n == 0) break;
             got += n;
         }
         if (got < static_cast<std::size_t>(kRecord)) break;
-        for (std::int64_t p = static_cast<std::int64_t>(got) - kRecord; p >= 0; --p) {
-            if (Le32(buffer.data() + p) != kBxZipEndSignature) continue;
-            // Only the highest candidate of a block counts; its comment must fit behind it.
-            const std::int64_t room = distance - (p + kRecord);
-            if (Le16(buffer.data() + p + 20) <= room) {
-                stream.SetPosition(at + p);
-                return at + p;
-            }
-            break;
+        // The highest candidate whose comment fits behind it; a signature inside a comment that
+        // cannot be the record does not hide the real one below it.
+        const std::uint8_t* const first = buffer.get();
+        const std::uint8_t* const stop = first + got - kRecord + 1;
+        std::int64_t found = -1;
+        for (const std::uint8_t* p = first; p < stop; ++p) {
+            p = static_cast<const std::uint8_t*>(std::memchr(p, 'P', static_cast<std::size_t>(stop - p)));
+            if (!p) break;
+            const std::int64_t offset = p - first;
+            if (Le32(p) == kBxZipEndSignature && Le16(p + 20) <= distance - (offset + kRecord)) found = offset;
+        }
+        if (found >= 0) {
+            stream.SetPosition(at + found);
+            return at + found;
         }
         if (last) break;
-        if (block < limit) {
-            block = std::min(block * 2, limit);
-            buffer.assign(static_cast<std::size_t>(block), 0);
-        }
-        distance += block - 4;
+        if (block < limit) block = std::min(block * 2, limit);
+        // Neighbouring blocks share all but one byte of a record, so a record that straddles
+        // their seam lies whole in one of them.
+        distance += block - (kRecord - 1);
     }
     stream.SetPosition(start);
     if (span) span->StayOnVolume = keptStay;

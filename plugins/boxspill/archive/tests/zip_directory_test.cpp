@@ -1,6 +1,10 @@
 // Recognising a ZIP, finding its end record and loading the central directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "plugins/boxspill/archive/BxExcept.h"
 #include "plugins/boxspill/archive/tests/zip_support.h"
 
@@ -28,6 +32,89 @@ TEST(ZipDirectory, TypeDetectionAndEndRecordSearch) {
     footer.ReadFrom(f);
     EXPECT_EQ(at + 22 + footer.Comment.size(), static_cast<std::size_t>(f.Size()));
     EXPECT_EQ(footer.EntryCount, 2);
+}
+
+// A read-only view of the first `size` bytes of a buffer: one archive image serves every
+// comment length without copying it.
+class TPrefixStream : public TStream {
+public:
+    TPrefixStream(const std::vector<std::uint8_t>& bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    std::size_t Read(void* buffer, std::size_t count) override {
+        const std::size_t n = pos_ < size_ ? std::min(count, size_ - pos_) : 0;
+        std::memcpy(buffer, bytes_.data() + pos_, n);
+        pos_ += n;
+        return n;
+    }
+    std::size_t Write(const void*, std::size_t) override { return 0; }
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+        const std::int64_t base = origin == SeekOrigin::soBeginning ? 0
+                                  : origin == SeekOrigin::soCurrent ? static_cast<std::int64_t>(pos_)
+                                                                     : static_cast<std::int64_t>(size_);
+        pos_ = static_cast<std::size_t>(std::max<std::int64_t>(0, base + offset));
+        return static_cast<std::int64_t>(pos_);
+    }
+    void SetSize(std::int64_t) override {}
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// An empty archive behind a stub far longer than any search distance, with room for the
+// longest comment; the comment length is patched in per case.
+struct EndRecordImage {
+    static constexpr std::size_t kStub = 200000, kRecordAt = kStub;
+    std::vector<std::uint8_t> Bytes = std::vector<std::uint8_t>(kStub + 22 + 65535, 'c');
+    EndRecordImage() {
+        const std::uint8_t record[22] = {'P', 'K', 5, 6};
+        std::memcpy(Bytes.data() + kRecordAt, record, sizeof record);
+    }
+    std::size_t WithComment(std::size_t length) {
+        Bytes[kRecordAt + 20] = static_cast<std::uint8_t>(length);
+        Bytes[kRecordAt + 21] = static_cast<std::uint8_t>(length >> 8);
+        return kRecordAt + 22 + length;
+    }
+};
+
+TEST(ZipDirectory, EndRecordIsFoundWhateverTheCommentLength) {
+    // Every length puts the record somewhere else against the search's block seams.
+    EndRecordImage image;
+    for (std::size_t length = 0; length <= 65535; ++length) {
+        TPrefixStream stream(image.Bytes, image.WithComment(length));
+        const std::int64_t at = FindEndOfDirectory(stream);
+        if (at != static_cast<std::int64_t>(EndRecordImage::kRecordAt)) {
+            ADD_FAILURE() << "comment of " << length << " bytes: record found at " << at;
+            break;
+        }
+        EXPECT_EQ(stream.Position(), at);
+    }
+}
+
+TEST(ZipDirectory, SignaturesInsideTheCommentDoNotHideTheRecord) {
+    struct Case {
+        const char* What;
+        std::size_t Comment, FalseAt;   // false signature's offset within the comment
+        std::uint16_t FalseLength;      // the comment length that follows it
+        bool FalseFits;                 // then it is taken: nothing tells it from a record
+    } cases[] = {
+        {"near the end, its comment too long", 600, 560, 0x7FFF, false},
+        {"in the same block as the record", 100, 40, 0x4141, false},
+        {"whose comment does fit", 100, 40, 38, true},
+    };
+    for (const auto& c : cases) {
+        EndRecordImage image;
+        const std::size_t size = image.WithComment(c.Comment);
+        std::uint8_t* fake = image.Bytes.data() + EndRecordImage::kRecordAt + 22 + c.FalseAt;
+        const std::uint8_t signature[4] = {'P', 'K', 5, 6};
+        std::memcpy(fake, signature, 4);
+        fake[20] = static_cast<std::uint8_t>(c.FalseLength);
+        fake[21] = static_cast<std::uint8_t>(c.FalseLength >> 8);
+        TPrefixStream stream(image.Bytes, size);
+        EXPECT_EQ(FindEndOfDirectory(stream),
+                  static_cast<std::int64_t>(c.FalseFits ? fake - image.Bytes.data() : EndRecordImage::kRecordAt))
+            << c.What;
+    }
 }
 
 TEST(ZipDirectory, LoadsItemsWithTheirValues) {
