@@ -1,12 +1,15 @@
 # Target helpers shared by every folder.
 #
-#   hx_add_gtest(NAME SOURCES ... [LIBS ...] [NATIVE] [WINDOWS])
+#   hx_add_gtest(NAME SOURCES ... [LIBS ...] [NATIVE] [WINDOWS] [ALONE TEST_PATTERN ...])
 #     A GoogleTest program, built natively (NATIVE, the default) and/or for win64 (WINDOWS, run
-#     under wine64). One CTest entry per program.
+#     under wine64). One CTest entry per program; the tests named by each ALONE pattern get an
+#     entry of their own (NAME.PATTERN), reported as skipped when they skip, e.g. for want of
+#     the test data outside the repository.
 #   hx_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir])
 #     A libFuzzer target (fuzz preset); CTest runs it for HX_FUZZ_SECONDS on a copy of its corpus.
 #   hx_add_bench(NAME SOURCES ... [LIBS ...])
-#     A benchmark program (bench preset).
+#     A benchmark program (bench preset). Run alone it measures at full size; CTest runs it once
+#     with --quick on a small input, so that a benchmark cannot rot unseen.
 #   hx_add_plugin(NAME SOURCES ... [LIBS ...] [DEF file])
 #     A plug-in library NAME.hxp (Windows builds) with plain stdcall export names, the common
 #     exports and the icon "MAIN_32" of the contract.
@@ -15,6 +18,10 @@
 #     toolkit.
 
 set(HX_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs in the test suite")
+# Test data kept outside the repository (the legacy ZIP archives); tests that need it skip when
+# it is absent.
+get_filename_component(hx_testdata_default ${CMAKE_SOURCE_DIR}/../shared/testdata ABSOLUTE)
+set(HX_TESTDATA_DIR ${hx_testdata_default} CACHE PATH "Folder of the test data outside the repository")
 
 if(HX_NATIVE OR HX_WIN64)
   set(HX_TESTS ON)
@@ -26,16 +33,28 @@ if(HX_NATIVE OR HX_WIN64)
 endif()
 
 function(hx_add_gtest name)
-  cmake_parse_arguments(T "NATIVE;WINDOWS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NATIVE;WINDOWS" "" "SOURCES;LIBS;ALONE" ${ARGN})
   if(NOT T_NATIVE AND NOT T_WINDOWS)
     set(T_NATIVE ON)
   endif()
-  if((HX_NATIVE AND T_NATIVE) OR (HX_WIN64 AND T_WINDOWS))
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "HX_SOURCE_DIR=${CMAKE_SOURCE_DIR};HX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(NOT ((HX_NATIVE AND T_NATIVE) OR (HX_WIN64 AND T_WINDOWS)))
+    return()
   endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  set(env "HX_SOURCE_DIR=${CMAKE_SOURCE_DIR};HX_BINARY_DIR=${CMAKE_BINARY_DIR};HX_TESTDATA_DIR=${HX_TESTDATA_DIR}")
+  set(filter "")
+  if(T_ALONE)
+    list(JOIN T_ALONE ":" alone)
+    set(filter "--gtest_filter=-${alone}")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  foreach(pattern ${T_ALONE})
+    add_test(NAME ${name}.${pattern} COMMAND ${name} --gtest_brief=1 --gtest_filter=${pattern})
+    set_tests_properties(${name}.${pattern} PROPERTIES ENVIRONMENT "${env}"
+                         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  endforeach()
 endfunction()
 
 function(hx_add_fuzzer name)
@@ -62,6 +81,8 @@ function(hx_add_bench name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name} --quick)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "HX_SOURCE_DIR=${CMAKE_SOURCE_DIR};HX_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 function(hx_add_plugin name)

@@ -18,11 +18,11 @@ inline std::u16string ZipFixture(const std::string& name) {
     return WinPath(BinaryDir() + "/plugins/boxspill/archive/zipfixtures/" + name);
 }
 
-// The legacy archives beside the clone; empty when the folder is absent.
+// The legacy archives in the test-data folder outside the repository; empty when it is absent.
 inline std::string LegacyDir() {
-    const char* src = std::getenv("HX_SOURCE_DIR");
-    if (!src) return {};
-    const std::string dir = std::string(src) + "/../shared/testdata/legacy-zip";
+    const char* data = std::getenv("HX_TESTDATA_DIR");
+    if (!data || !*data) return {};
+    const std::string dir = std::string(data) + "/legacy-zip";
     return std::filesystem::is_directory(StdPath(WinPath(dir))) ? dir : std::string();
 }
 
