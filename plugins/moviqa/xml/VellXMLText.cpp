@@ -76,7 +76,7 @@ void ParseAttributes(std::u16string_view tag, TParamList& list) {
         for (char16_t c : segment)
             if (c != u'"') line += c;
         const std::size_t eq = line.find(u'=');
-        if (eq != std::u16string::npos) line = line.substr(0, eq + 1) + UnescapeXMLText(std::u16string_view(line).substr(eq + 1));
+        if (eq != std::u16string::npos) UnescapeXMLTextInPlace(line, eq + 1);
         list.Add(std::move(line));
     });
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -38,66 +41,81 @@ bool IsAsciiAlnum(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// The named references by their lower-cased name between "&" and ";", with the character they
-// stand for. The one row without a semicolon is matched on its own.
-struct TNamedTable {
-    std::unordered_map<std::u16string, char16_t> bySemicolonName;
-    std::u16string bareName;
-    char16_t bareCode = 0;
-    std::size_t longest = 0;
-};
-
+// The rows for the upper-case Latin-1 letters have a lower-case twin 32 codes higher.
 char16_t LowerForm(char16_t code) {
     return (code >= 192 && code <= 222 && code != 215) ? code + 32 : code;
 }
 
-const TNamedTable& NamedTable() {
-    static const TNamedTable table = [] {
-        TNamedTable t;
+// A reference name of at most eight ASCII letters and digits as one number, so that looking a
+// name up allocates nothing.
+template <class Ch>
+std::uint64_t PackedName(std::basic_string_view<Ch> name, bool lower) {
+    std::uint64_t packed = 0;
+    for (Ch c : name) packed = (packed << 8) | static_cast<std::uint8_t>(lower ? AsciiLower(c) : c);
+    return packed;
+}
+
+// The named references by their name between "&" and ";"; the one row without a semicolon is
+// matched on its own.
+class TNamedTable {
+public:
+    TNamedTable() {
         for (const auto& row : EntityNames) {
             std::string_view name(row.Name + 1);
-            std::u16string key;
-            for (char ch : name) key += AsciiLower(static_cast<char16_t>(ch));
-            if (!key.empty() && key.back() == u';') {
-                key.pop_back();
-                t.bySemicolonName.emplace(key, LowerForm(row.Code));
-                t.longest = std::max(t.longest, key.size());
-            } else {
-                t.bareName = key;
-                t.bareCode = LowerForm(row.Code);
+            if (name.back() != ';') {
+                bare_ = Ascii(name);
+                bareCode_ = row.Code;
+                continue;
             }
+            name.remove_suffix(1);
+            rows_.push_back({PackedName(name, true), PackedName(name, false), row.Code});
+            longest_ = std::max(longest_, name.size());
         }
-        return t;
-    }();
+        // Stable, so that of two rows spelled alike but for case the first in the table leads.
+        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.lower < b.lower; });
+    }
+
+    // The character of the reference at the start of text (which starts with "&") and the
+    // reference's length; length 0 when none is there.
+    std::pair<char16_t, std::size_t> Match(std::u16string_view text) const {
+        std::size_t end = 1;
+        while (end < text.size() && end <= longest_ + 1 && IsAsciiAlnum(text[end])) ++end;
+        if (end <= longest_ + 1 && end < text.size() && text[end] == u';') {
+            if (const auto code = Find(text.substr(1, end - 1))) return {*code, end + 1};
+        }
+        if (end > bare_.size() && SameIgnoringAsciiCase(text.substr(1, bare_.size()), std::u16string_view(bare_)))
+            return {Rule(text.substr(1, bare_.size()) == bare_, bareCode_), bare_.size() + 1};
+        return {0, 0};
+    }
+
+private:
+    struct Row {
+        std::uint64_t lower, exact;
+        char16_t code;
+    };
+
+    // A name spelled exactly as a row gives that row's character; any other spelling gives the
+    // lower-case form.
+    static char16_t Rule(bool exact, char16_t code) { return exact ? code : LowerForm(code); }
+
+    std::optional<char16_t> Find(std::u16string_view name) const {
+        const std::uint64_t lower = PackedName(name, true), exact = PackedName(name, false);
+        auto it = std::lower_bound(rows_.begin(), rows_.end(), lower, [](const Row& r, std::uint64_t v) { return r.lower < v; });
+        if (it == rows_.end() || it->lower != lower) return std::nullopt;
+        for (auto twin = it; twin != rows_.end() && twin->lower == lower; ++twin)
+            if (twin->exact == exact) return twin->code;
+        return Rule(false, it->code);
+    }
+
+    std::vector<Row> rows_;
+    std::size_t longest_ = 0;
+    std::u16string bare_;
+    char16_t bareCode_ = 0;
+};
+
+const TNamedTable& NamedTable() {
+    static const TNamedTable table;
     return table;
-}
-
-// Replaces every occurrence of from (exact case), left to right without rescanning.
-void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-    std::size_t pos = text.find(from);
-    if (pos == std::u16string::npos) return;
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t last = 0;
-    for (; pos != std::u16string::npos; pos = text.find(from, last)) {
-        out.append(text, last, pos - last);
-        out.append(to);
-        last = pos + from.size();
-    }
-    out.append(text, last, std::u16string::npos);
-    text.swap(out);
-}
-
-void AppendCode(std::u16string& out, std::uint32_t code) {
-    if (code == 0) {
-        out += u'\uFFFD';
-    } else if (code > 0xFFFF) {
-        code -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (code >> 10));
-        out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    } else {
-        out += static_cast<char16_t>(code);
-    }
 }
 
 int DigitValue(char16_t c, bool hex) {
@@ -108,116 +126,253 @@ int DigitValue(char16_t c, bool hex) {
     return -1;
 }
 
-// One pass over the numeric references with the given opener ("&#x" or "&#"). The first
-// reference found makes its exact form (opener, up to 5 digits and the character after them),
-// regardless of case, stand for its character everywhere in the text. A reference without
-// digits, or a replacement that leaves a new reference where the old one began, ends the making
-// of new forms; forms already made still apply to the rest of the text. This is the result of
-// replacing form after form and searching again from the start, in one pass.
-std::u16string ReplaceNumericReferences(const std::u16string& text, bool hex) {
-    const std::size_t openerSize = hex ? 3 : 2;
-    auto findOpener = [&](std::size_t from) {
-        for (std::size_t p = text.find(u"&#", from); p != std::u16string::npos; p = text.find(u"&#", p + 1)) {
-            if (!hex || (p + 2 < text.size() && AsciiLower(text[p + 2]) == u'x')) return p;
+// A few units of look-ahead over a source of units.
+template <class Source>
+class TLookAhead {
+public:
+    explicit TLookAhead(Source& source) : source_(source) {}
+    bool Peek(std::size_t k, char16_t& unit) {
+        while (count_ <= k) {
+            char16_t next;
+            if (!source_.Next(next)) return false;
+            units_[(head_ + count_++) % Capacity] = next;
         }
-        return std::u16string::npos;
-    };
-    std::size_t p = findOpener(0);
-    if (p == std::u16string::npos) return text;
-
-    std::unordered_map<std::u16string, std::u16string> forms;
-    bool makingForms = true;
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t last = 0;
-    for (; p != std::u16string::npos; p = findOpener(last)) {
-        out.append(text, last, p - last);
-        std::size_t end = p + openerSize;
-        std::uint32_t code = 0;
-        while (end < text.size() && end - (p + openerSize) < 5 && DigitValue(text[end], hex) >= 0)
-            code = code * (hex ? 16 : 10) + DigitValue(text[end++], hex);
-        if (end == p + openerSize) {
-            makingForms = false;
-            out.append(text, p, openerSize);
-            last = p + openerSize;
-            continue;
-        }
-        if (end < text.size()) ++end;
-        std::u16string key;
-        for (std::size_t i = p; i < end; ++i) key += AsciiLower(text[i]);
-        if (makingForms) {
-            std::u16string ch;
-            AppendCode(ch, code);
-            // "&" followed by the rest of an opener would be found at the same place again.
-            const std::u16string_view rest = std::u16string_view(text).substr(end);
-            if (ch == u"&" && rest.size() >= openerSize - 1 && rest[0] == u'#' &&
-                (!hex || AsciiLower(rest[1]) == u'x'))
-                makingForms = false;
-            out += ch;
-            forms.emplace(std::move(key), std::move(ch));
-            last = end;
-        } else if (auto it = forms.find(key); it != forms.end()) {
-            out += it->second;
-            last = end;
-        } else {
-            out.append(text, p, openerSize);
-            last = p + openerSize;
-        }
+        unit = units_[(head_ + k) % Capacity];
+        return true;
     }
-    out.append(text, last, std::u16string::npos);
-    return out;
+    void Drop(std::size_t n) {
+        head_ = (head_ + n) % Capacity;
+        count_ -= n;
+    }
+    bool Empty() const { return count_ == 0; }
+    bool Idle() const { return Empty() && source_.Idle(); }
+
+private:
+    static constexpr std::size_t Capacity = 16;  // the longest look: "&#x", 5 digits, 3 more
+    Source& source_;
+    char16_t units_[Capacity];
+    std::size_t head_ = 0, count_ = 0;
+};
+
+// The units of the text after the first replacements, in this order, each over the whole text:
+// "&amp;br;" and "&br;" by a line break, "&lt;", "&gt;", "&quot;", "&apos;", "&amp;" (one level:
+// the "&" left behind is not read again, except that it can start "&nbsp;") and "&nbsp;". No
+// replacement holds "&" but the one of "&amp;", so one walk from left to right gives the same.
+class TXMLReferenceUnits {
+public:
+    explicit TXMLReferenceUnits(std::u16string_view text) : text_(text) {}
+
+    bool Next(char16_t& unit) {
+        if (lineFeed_) {
+            lineFeed_ = false;
+            unit = u'\n';
+            return true;
+        }
+        if (position_ >= text_.size()) return false;
+        unit = text_[position_++];
+        if (unit != u'&') return true;
+        const std::u16string_view rest = text_.substr(position_ - 1);
+        for (const auto& [from, to] : Replacements) {
+            if (rest.starts_with(from)) {
+                position_ += from.size() - 1;
+                unit = to[0];
+                lineFeed_ = to.size() > 1;
+                return true;
+            }
+        }
+        return true;
+    }
+    bool Idle() const { return !lineFeed_; }
+    // Where the text not yet read starts; only moved while Idle.
+    std::size_t& Position() { return position_; }
+
+private:
+    static constexpr std::pair<std::u16string_view, std::u16string_view> Replacements[] = {
+        {u"&amp;br;", u"\r\n"}, {u"&br;", u"\r\n"},    {u"&lt;", u"<"},   {u"&gt;", u">"},   {u"&quot;", u"\""},
+        {u"&apos;", u"'"},      {u"&amp;nbsp;", u" "}, {u"&amp;", u"&"},  {u"&nbsp;", u" "},
+    };
+    std::u16string_view text_;
+    std::size_t position_ = 0;
+    bool lineFeed_ = false;
+};
+
+// The numeric references with one opener ("&#x" or "&#") over the units of the source, as
+// searching the text from its start again and again would leave them: the first reference
+// found makes its form (opener, up to 5 digits and the unit after them, whatever it is) stand
+// for its character everywhere, regardless of case. A reference without digits, or a character
+// "&" that makes a new reference where the old one began, ends that search; forms made before
+// still apply to the rest of the text. So the walk keeps the forms it made (as numbers, without
+// a look-up while they are being made) and only looks them up once the search has ended.
+template <class Source>
+class TNumericReferenceUnits {
+public:
+    TNumericReferenceUnits(Source& source, bool hex) : ahead_(source), hex_(hex) {}
+
+    bool Next(char16_t& unit) {
+        if (low_) {
+            unit = low_;
+            low_ = 0;
+            return true;
+        }
+        if (!ahead_.Peek(0, unit)) return false;
+        if (unit == u'&' && Reference(unit)) return true;
+        ahead_.Drop(1);
+        return true;
+    }
+    bool Idle() const { return !low_ && ahead_.Idle(); }
+
+private:
+    // Decodes the reference at the "&" in front, if it is one that applies.
+    bool Reference(char16_t& unit) {
+        const std::size_t opener = hex_ ? 3 : 2;
+        char16_t c;
+        if (!ahead_.Peek(1, c) || c != u'#') return false;
+        if (hex_ && (!ahead_.Peek(2, c) || AsciiLower(c) != u'x')) return false;
+        std::uint32_t code = 0;
+        std::uint64_t form = 0;
+        std::size_t digits = 0;
+        for (int d; digits < 5 && ahead_.Peek(opener + digits, c) && (d = DigitValue(c, hex_)) >= 0; ++digits) {
+            code = code * (hex_ ? 16 : 10) + d;
+            form = (form << 4) | d;
+        }
+        if (digits == 0) {
+            StopSearch();
+            return false;
+        }
+        std::size_t length = opener + digits;
+        form = (form << 3) | digits;
+        if (ahead_.Peek(length, c)) {
+            form = (form << 17) | 0x10000 | AsciiLower(c);
+            ++length;
+        }
+        if (searching_) {
+            forms_.push_back(form);
+            char16_t next;
+            if (code == u'&' && ahead_.Peek(length, next) && next == u'#' &&
+                (!hex_ || (ahead_.Peek(length + 1, next) && AsciiLower(next) == u'x')))
+                StopSearch();
+        } else if (!known_.contains(form)) {
+            return false;
+        }
+        ahead_.Drop(length);
+        if (code == 0) {
+            unit = u'\uFFFD';
+        } else if (code > 0xFFFF) {
+            unit = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            low_ = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            unit = static_cast<char16_t>(code);
+        }
+        return true;
+    }
+
+    void StopSearch() {
+        if (!searching_) return;
+        searching_ = false;
+        known_.insert(forms_.begin(), forms_.end());
+        forms_ = {};
+    }
+
+    TLookAhead<Source> ahead_;
+    const bool hex_;
+    bool searching_ = true;
+    std::vector<std::uint64_t> forms_;
+    std::unordered_set<std::uint64_t> known_;
+    char16_t low_ = 0;  // the second half of a surrogate pair still to give
+};
+
+// Where the decoders write: a string of their own, or the text they read, which no reference
+// makes longer, so that the writing never overtakes the reading.
+class TAppendingOutput {
+public:
+    explicit TAppendingOutput(std::size_t capacity) { out_.reserve(capacity); }
+    void Copy(std::u16string_view text) { out_.append(text); }
+    void Put(char16_t unit) { out_ += unit; }
+    std::u16string Result() { return std::move(out_); }
+
+private:
+    std::u16string out_;
+};
+
+class TInPlaceOutput {
+public:
+    TInPlaceOutput(std::u16string& text, std::size_t from) : text_(text), size_(from) {}
+    void Copy(std::u16string_view text) {
+        std::char_traits<char16_t>::move(text_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    void Put(char16_t unit) { text_[size_++] = unit; }
+    void Finish() {
+        text_.resize(size_);
+        // A text of references may have shrunk to a fraction of its room.
+        if (text_.capacity() > 2 * text_.size() + 64) text_.shrink_to_fit();
+    }
+
+private:
+    std::u16string& text_;
+    std::size_t size_;
+};
+
+// text starts at its first "&".
+template <class Output>
+void DecodeNamed(std::u16string_view text, std::size_t amp, Output& out) {
+    const TNamedTable& table = NamedTable();
+    std::size_t done = 0;
+    for (; amp != std::u16string_view::npos; amp = text.find(u'&', done)) {
+        out.Copy(text.substr(done, amp - done));
+        const auto [code, length] = table.Match(text.substr(amp));
+        out.Put(length ? code : u'&');
+        done = amp + std::max<std::size_t>(length, 1);
+    }
+    out.Copy(text.substr(done));
+}
+
+// One walk over the text: the XML references feed the hexadecimal ones, which feed the decimal
+// ones, each with the few units of look-ahead it needs. Between references, once every stage
+// has given all it holds, the text is copied as it stands.
+template <class Output>
+void Unescape(std::u16string_view text, std::size_t amp, Output& out) {
+    TXMLReferenceUnits xml(text);
+    TNumericReferenceUnits<TXMLReferenceUnits> hex(xml, true);
+    TNumericReferenceUnits<TNumericReferenceUnits<TXMLReferenceUnits>> decimal(hex, false);
+    std::size_t& position = xml.Position();
+    for (char16_t unit;;) {
+        if (decimal.Idle()) {
+            amp = text.find(u'&', position);
+            if (amp == std::u16string_view::npos) break;
+            out.Copy(text.substr(position, amp - position));
+            position = amp;
+        }
+        if (!decimal.Next(unit)) break;
+        out.Put(unit);
+    }
+    out.Copy(text.substr(std::min(position, text.size())));
+}
+
+template <void (*Decode)(std::u16string_view, std::size_t, TAppendingOutput&)>
+std::u16string Decoded(std::u16string_view text) {
+    const std::size_t amp = text.find(u'&');
+    if (amp == std::u16string_view::npos) return std::u16string(text);
+    TAppendingOutput out(text.size());
+    Decode(text, amp, out);
+    return out.Result();
+}
+
+template <void (*Decode)(std::u16string_view, std::size_t, TInPlaceOutput&)>
+void DecodeInPlace(std::u16string& text, std::size_t from) {
+    const std::size_t amp = text.find(u'&', from);
+    if (amp == std::u16string::npos) return;
+    TInPlaceOutput out(text, from);
+    Decode(std::u16string_view(text).substr(from), amp - from, out);
+    out.Finish();
 }
 
 }  // namespace
 
-std::u16string DecodeNamedEntities(std::u16string_view text) {
-    std::size_t amp = text.find(u'&');
-    if (amp == std::u16string_view::npos) return std::u16string(text);
-    const TNamedTable& table = NamedTable();
-    std::u16string out;
-    out.reserve(text.size());
-    out.append(text.substr(0, amp));
-    std::u16string key;
-    for (std::size_t i = amp; i < text.size();) {
-        if (text[i] != u'&') {
-            out += text[i++];
-            continue;
-        }
-        key.clear();
-        std::size_t j = i + 1;
-        while (j < text.size() && key.size() <= table.longest && IsAsciiAlnum(text[j]))
-            key += AsciiLower(text[j++]);
-        if (j < text.size() && text[j] == u';') {
-            if (auto it = table.bySemicolonName.find(key); it != table.bySemicolonName.end()) {
-                out += it->second;
-                i = j + 1;
-                continue;
-            }
-        }
-        if (key.compare(0, table.bareName.size(), table.bareName) == 0) {
-            out += table.bareCode;
-            i += 1 + table.bareName.size();
-            continue;
-        }
-        out += text[i++];
-    }
-    return out;
-}
-
-std::u16string UnescapeXMLText(std::u16string_view text) {
-    std::u16string out(text);
-    if (text.find(u'&') == std::u16string_view::npos) return out;
-    ReplaceAll(out, u"&amp;br;", u"\r\n");
-    ReplaceAll(out, u"&br;", u"\r\n");
-    ReplaceAll(out, u"&lt;", u"<");
-    ReplaceAll(out, u"&gt;", u">");
-    ReplaceAll(out, u"&quot;", u"\"");
-    ReplaceAll(out, u"&apos;", u"'");
-    ReplaceAll(out, u"&amp;", u"&");
-    ReplaceAll(out, u"&nbsp;", u" ");
-    out = ReplaceNumericReferences(out, true);
-    return ReplaceNumericReferences(out, false);
-}
+std::u16string DecodeNamedEntities(std::u16string_view text) { return Decoded<DecodeNamed>(text); }
+void DecodeNamedEntitiesInPlace(std::u16string& text) { DecodeInPlace<DecodeNamed>(text, 0); }
+std::u16string UnescapeXMLText(std::u16string_view text) { return Decoded<Unescape>(text); }
+void UnescapeXMLTextInPlace(std::u16string& text, std::size_t from) { DecodeInPlace<Unescape>(text, from); }
 
 std::u16string EscapeXMLText(std::u16string_view text) {
     std::u16string out;
@@ -259,7 +414,15 @@ std::u16string EscapeXMLText(std::u16string_view text) {
         out.swap(rebuilt);
     }
     // XML cannot carry U+0000; it is written as the replacement character it reads back as.
-    if (out.find(u'\0') != std::u16string::npos) ReplaceAll(out, std::u16string_view(u"\0", 1), u"&#xFFFD;");
+    if (out.find(u'\0') != std::u16string::npos) {
+        std::u16string clean;
+        clean.reserve(out.size() + 16);
+        for (char16_t c : out) {
+            if (c) clean += c;
+            else clean += u"&#xFFFD;";
+        }
+        out.swap(clean);
+    }
     return out;
 }
 

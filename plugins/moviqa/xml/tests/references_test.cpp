@@ -12,21 +12,36 @@ using xmltest::U;
 
 std::string Show(const std::u16string& s) { return ToUtf8(s); }
 
-// The numeric passes as first written: search from the start, replace every occurrence of the
-// form found, search again; quadratic, kept here as the yardstick for ordinary input.
+// The passes as first written: search from the start, replace every occurrence of the form
+// found, search again; quadratic, kept here as the yardstick.
 std::size_t FindNoCase(const std::u16string& text, std::u16string_view what, std::size_t from = 0) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     for (std::size_t p = from; p + what.size() <= text.size(); ++p) {
-        std::size_t i = 0;
-        while (i < what.size() && lower(text[p + i]) == lower(what[i])) ++i;
-        if (i == what.size()) return p;
+        if (SameIgnoringAsciiCase(std::u16string_view(text).substr(p, what.size()), what)) return p;
     }
     return std::u16string::npos;
 }
 
-void ReplaceAllNoCase(std::u16string& text, const std::u16string& from, const std::u16string& to) {
-    for (std::size_t p = FindNoCase(text, from); p != std::u16string::npos; p = FindNoCase(text, from, p + to.size()))
-        text.replace(p, from.size(), to);
+// Every occurrence, left to right; the search goes on after each replacement.
+template <class Replacement>
+void ReplaceAllNoCase(std::u16string& text, const std::u16string& from, Replacement to) {
+    std::u16string out;
+    std::size_t done = 0;
+    for (std::size_t p = FindNoCase(text, from); p != std::u16string::npos; p = FindNoCase(text, from, done)) {
+        out.append(text, done, p - done);
+        out += to(std::u16string_view(text).substr(p, from.size()));
+        done = p + from.size();
+    }
+    out.append(text, done);
+    text = std::move(out);
+}
+
+// The library's character for a code: U+0000 cannot be carried, so it is U+FFFD; codes above
+// U+FFFF are surrogate pairs.
+std::u16string CharacterOf(std::uint32_t code) {
+    if (code == 0) return u"\uFFFD";
+    if (code <= 0xFFFF) return std::u16string(1, char16_t(code));
+    code -= 0x10000;
+    return {char16_t(0xD800 + (code >> 10)), char16_t(0xDC00 + (code & 0x3FF))};
 }
 
 std::u16string SlowNumeric(std::u16string text, const std::u16string& opener, bool hex) {
@@ -47,24 +62,30 @@ std::u16string SlowNumeric(std::u16string text, const std::u16string& opener, bo
             code = code * (hex ? 16 : 10) + digit(text[end++]);
         if (end == p + opener.size()) continue;
         if (end < text.size()) ++end;
-        ReplaceAllNoCase(text, text.substr(p, end - p), std::u16string(1, char16_t(code)));
+        ReplaceAllNoCase(text, text.substr(p, end - p), [&](std::u16string_view) { return CharacterOf(code); });
     }
 }
 
 std::u16string SlowUnescape(std::u16string text) {
     for (auto [from, to] : {std::pair<std::u16string, std::u16string>{u"&amp;br;", u"\r\n"}, {u"&br;", u"\r\n"},
-                            {u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&quot;", u"\""}, {u"&amp;", u"&"}, {u"&nbsp;", u" "}}) {
+                            {u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&quot;", u"\""}, {u"&apos;", u"'"},
+                            {u"&amp;", u"&"}, {u"&nbsp;", u" "}}) {
         for (std::size_t p = text.find(from); p != std::u16string::npos; p = text.find(from, p + to.size()))
             text.replace(p, from.size(), to);
     }
     return SlowNumeric(SlowNumeric(text, u"&#x", true), u"&#", false);
 }
 
+// Row by row: an occurrence spelled exactly as the row's name gives the row's character, any
+// other spelling the lower-case form.
 std::u16string SlowNamed(std::u16string text) {
     for (const auto& row : EntityNames) {
-        char16_t c = row.Code;
-        if (c >= 192 && c <= 222 && c != 215) c += 32;
-        ReplaceAllNoCase(text, U(row.Name), std::u16string(1, c));
+        const std::u16string name = U(row.Name);
+        char16_t lower = row.Code;
+        if (lower >= 192 && lower <= 222 && lower != 215) lower += 32;
+        ReplaceAllNoCase(text, name, [&](std::u16string_view found) {
+            return std::u16string(1, found == name ? row.Code : lower);
+        });
     }
     return text;
 }
@@ -94,8 +115,13 @@ TEST(References, Unescape) {
 
 TEST(References, DecodeNamed) {
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"&AUML;&auml;", u"ää"},  {u"&ndash;", u"-;"},   {u"&NBSP;", u" "},
-        {u"&Eacute;&eacute;", u"éé"}, {u"&ndashx;", u"-x;"}, {u"&frac14;&times;&quot;", u"¼×\""},
+        {u"&AUML;&Auml;&auml;&aUML;", u"äÄää"},  // exact spelling keeps the row's case
+        {u"&Eacute;&eacute;&EACUTE;", u"Ééé"},
+        {u"&ETH;&eth;&Eth;&THORN;&thorn;&Thorn;", u"ÐððÞþþ"},
+        {u"&AElig;&aelig;&AELIG;", u"Æææ"},
+        {u"&Agrave;&THORN;&TIMES;&Times;", u"ÀÞ××"},       // the upper-case rows' ends; 215 has no lower form
+        {u"&ndash;", u"-;"},   {u"&NDASH", u"-"},   {u"&NBSP;&nbsp;", u"  "},
+        {u"&ndashx;", u"-x;"}, {u"&frac14;&times;&quot;&QUOT;", u"¼×\"\""},
         {u"&unknown; & &amp;", u"&unknown; & &amp;"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(Show(DecodeNamedEntities(in)), Show(out)) << Show(in);
@@ -118,7 +144,9 @@ TEST(References, Escape) {
 TEST(References, OnePassMatchesSearchAndReplace) {
     const std::u16string pieces[] = {u"&#x4B;", u"&#X6a;", u"&#75;", u"&#233;", u"&#x", u"&#", u"ZZ", u";",
                                      u"a",      u" ",      u"&amp;", u"&lt;",   u"&#x4", u"1", u"&#x41",
-                                     u"&Eacute;", u"&NBSP;", u"&ndash", u"&sup2;", u"&", u"&br;", u"&frac12"};
+                                     u"&Eacute;", u"&NBSP;", u"&ndash", u"&sup2;", u"&", u"&br;", u"&frac12",
+                                     u"&eacute;", u"&EACUTE;", u"&ETH;", u"&eth;", u"&apos;", u"&amp;nbsp;",
+                                     u"nbsp;", u"&#0;", u"&#x1F600;", u"&#99999;"};
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
         std::u16string text;

@@ -35,7 +35,7 @@ TEST(Parser, BuildsTheTree) {
         {"<a></b><c/>", "a"},                                           // any end tag closes; then nothing attaches
         {"<a t=\"x  y\">x  y</a>", "a @t=x y #x y"},
         {"<a>line1\r\nline2</a>", "a #line1line2"},
-        {"<a>line1&br;line2 &Eacute;&#x41;&lt;</a>", "a #line1\r\nline2 éA<"},
+        {"<a>line1&br;line2 &Eacute;&eacute;&#x41;&lt;</a>", "a #line1\r\nline2 ÉéA<"},
         {"<!DOCTYPE html><a/>", "!DOCTYPE @html (a)"},
         {"text<!-- c --><?xml-stylesheet x?><a\tb>t</a\tb>", "a\tb #t"},
         {"</x></y><a><b/></a></c><d/>", "a (b)"},                     // stray end tags climb nowhere
