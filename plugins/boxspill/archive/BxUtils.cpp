@@ -202,14 +202,34 @@ std::uint8_t BxProgressPercent(std::int64_t done, std::int64_t total) {
     return static_cast<std::uint8_t>(Percent(done, total, TPercentRounding::Down));
 }
 
+void TBxPadLock::Take() {
+    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    count_ = 1;
+}
+
 void TBxPadLock::Acquire() {
+    if (HeldHere()) {
+        ++count_;
+        return;
+    }
     section_.lock();
-    ++count_;
+    Take();
+}
+
+bool TBxPadLock::TryAcquire() {
+    if (HeldHere()) {
+        ++count_;
+        return true;
+    }
+    if (!section_.try_lock()) return false;
+    Take();
+    return true;
 }
 
 void TBxPadLock::Release() {
-    if (count_ > 0) {
-        --count_;
+    if (!HeldHere()) return;
+    if (--count_ == 0) {
+        owner_.store(std::thread::id(), std::memory_order_relaxed);
         section_.unlock();
     }
 }

@@ -3,10 +3,12 @@
 // percentages and the per-archive lock. Paths use "\" and drive letters on every build.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "plugins/boxspill/archive/BxCrc32.h"
 
@@ -59,15 +61,23 @@ std::uint32_t BxUnixModeToAttributes(std::uint32_t mode);
 // 0 to 100; 64-bit so that byte counts of large entries fit.
 std::uint8_t BxProgressPercent(std::int64_t done, std::int64_t total);
 
-// Serialises an archive's operations; re-entrant for the thread that holds it.
+// Serialises an archive's operations; re-entrant for the thread that holds it. Only that thread
+// can release it: a release from any other thread, or one more than the acquisitions, does
+// nothing.
 class TBxPadLock {
 public:
     void Acquire();
+    // Acquires unless another thread holds the lock; true when acquired.
+    bool TryAcquire();
     void Release();
 
 private:
-    std::recursive_mutex section_;
-    int count_ = 0;
+    bool HeldHere() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    void Take();
+
+    std::mutex section_;
+    std::atomic<std::thread::id> owner_{};
+    int count_ = 0;  // nested acquisitions of the owner; only the owner reads or writes it
 };
 
 }  // namespace hx

@@ -165,19 +165,34 @@ TEST(BxFiles, TempFileSizeTimeAndAttributes) {
     EXPECT_FALSE(BxOnRemovableDrive(base));
 }
 
-TEST(TBxPadLock, BalancesNestedAcquisitions) {
+// Whether another thread can take the lock now (it gives it back at once).
+bool FreeForOthers(TBxPadLock& lock) {
+    bool taken = false;
+    std::thread([&] {
+        taken = lock.TryAcquire();
+        if (taken) lock.Release();
+    }).join();
+    return taken;
+}
+
+TEST(TBxPadLock, NestedAcquisitionsBalanceAndOnlyTheHolderReleases) {
     TBxPadLock lock;
     lock.Release();  // without an acquisition: nothing happens
+    EXPECT_TRUE(FreeForOthers(lock));
+
     lock.Acquire();
+    ASSERT_TRUE(lock.TryAcquire());
     lock.Acquire();
     lock.Release();
+    EXPECT_FALSE(FreeForOthers(lock));
+    std::thread([&] { lock.Release(); }).join();  // not the holder: nothing happens
+    EXPECT_FALSE(FreeForOthers(lock));
     lock.Release();
+    EXPECT_FALSE(FreeForOthers(lock));
     lock.Release();
-    std::thread other([&] {
-        lock.Acquire();
-        lock.Release();
-    });
-    other.join();
+    EXPECT_TRUE(FreeForOthers(lock));
+    lock.Release();  // one more than acquired: nothing happens
+    EXPECT_TRUE(FreeForOthers(lock));
 }
 
 }  // namespace
