@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "platform/stream.h"
 #include "platform/text.h"
@@ -26,20 +27,23 @@ inline std::u16string WriteScratch(const std::uint8_t* data, std::size_t size) {
     return win;
 }
 
-// Takes whatever is written and keeps nothing.
+// Takes whatever is written and keeps only its CRC-32.
 class TSinkStream : public TStream {
 public:
     std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void*, std::size_t count) override {
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        crc_ = crc32_z(crc_, static_cast<const Bytef*>(buffer), count);
         size_ += static_cast<std::int64_t>(count);
         return count;
     }
     std::int64_t Seek(std::int64_t, SeekOrigin) override { return size_; }
     std::int64_t Size() override { return size_; }
     void SetSize(std::int64_t) override {}
+    std::uint32_t Crc() const { return static_cast<std::uint32_t>(crc_); }
 
 private:
     std::int64_t size_ = 0;
+    uLong crc_ = crc32_z(0, nullptr, 0);
 };
 
 }  // namespace hx::fuzz

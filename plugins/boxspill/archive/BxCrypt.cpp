@@ -30,6 +30,14 @@ void TBxZipKeys::Decode(std::uint8_t* buffer, std::size_t count) {
     }
 }
 
+void TBxZipKeys::Encode(std::uint8_t* buffer, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t plain = buffer[i];
+        buffer[i] ^= StreamByte();
+        Update(plain);
+    }
+}
+
 bool TBxZipDecryptEngine::VerifyHeader(const std::uint8_t* header, const std::string& passphrase,
                                        std::uint32_t checkValue) {
     if (passphrase.empty()) throw EAssertionFailed(u"TBxZipDecryptEngine.VerifyHeader: need a passphrase");

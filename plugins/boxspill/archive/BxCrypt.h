@@ -24,6 +24,8 @@ public:
     void Init(const std::string& passphrase);
     // Deciphers in place, continuing the key state.
     void Decode(std::uint8_t* buffer, std::size_t count);
+    // Enciphers in place, continuing the key state (the fuzz targets write encrypted entries).
+    void Encode(std::uint8_t* buffer, std::size_t count);
 
 private:
     void Update(std::uint8_t plain);

@@ -1,5 +1,8 @@
 // Traditional decryption and the password protocol, against archives of Info-ZIP `zip -P` and
 // our own encrypted entries.
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "plugins/boxspill/archive/BxCrypt.h"
@@ -33,6 +36,18 @@ TEST(ZipCrypt, EngineChecksTheHeaderAgainstTheTopByte) {
     std::string plain(16, '\0');
     right.ReadBuffer(plain.data(), plain.size());
     EXPECT_EQ(plain, ReadAll(ZipFixture("plain.txt")).substr(0, 16));
+
+    // Enciphering the deciphered header and data gives back the archive's bytes.
+    std::uint8_t cipher[kBxCryptHeaderSize + 16], text[sizeof cipher];
+    data.SetPosition(start);
+    data.ReadBuffer(cipher, sizeof cipher);
+    std::copy(std::begin(cipher), std::end(cipher), text);
+    TBxZipKeys keys;
+    keys.Init(kPassword);
+    keys.Decode(text, sizeof text);
+    keys.Init(kPassword);
+    keys.Encode(text, sizeof text);
+    EXPECT_TRUE(std::equal(std::begin(cipher), std::end(cipher), text));
 }
 
 struct ProtocolCase {
