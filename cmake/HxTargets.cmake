@@ -5,8 +5,9 @@
 #     under wine64). One CTest entry per program; the tests named by each ALONE pattern get an
 #     entry of their own (NAME.PATTERN), reported as skipped when they skip, e.g. for want of
 #     the test data outside the repository.
-#   hx_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir])
-#     A libFuzzer target (fuzz preset); CTest runs it for HX_FUZZ_SECONDS on a copy of its corpus.
+#   hx_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir] [DICT file])
+#     A libFuzzer target (fuzz preset); CTest runs it for HX_FUZZ_SECONDS on a copy of its corpus,
+#     with its dictionary.
 #   hx_add_bench(NAME SOURCES ... [LIBS ...])
 #     A benchmark program (bench preset). Run alone it measures at full size; CTest runs it once
 #     with --quick on a small input, so that a benchmark cannot rot unseen.
@@ -58,7 +59,7 @@ function(hx_add_gtest name)
 endfunction()
 
 function(hx_add_fuzzer name)
-  cmake_parse_arguments(T "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
   if(NOT HX_FUZZ)
     return()
   endif()
@@ -70,8 +71,12 @@ function(hx_add_fuzzer name)
   if(T_CORPUS)
     set(seed ${T_CORPUS})
   endif()
+  set(options "")
+  if(T_DICT)
+    set(options -dict=${T_DICT})
+  endif()
   add_test(NAME ${name}
-           COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz-smoke $<TARGET_FILE:${name}> ${work} ${HX_FUZZ_SECONDS} ${seed})
+           COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz-smoke $<TARGET_FILE:${name}> ${work} ${HX_FUZZ_SECONDS} ${seed} ${options})
 endfunction()
 
 function(hx_add_bench name)

@@ -13,10 +13,14 @@
 namespace hx::fuzz {
 
 // A scratch file of this process, in memory where the system offers a folder for it, as a
-// Windows-style path.
+// Windows-style path. It goes when the process ends.
 inline std::u16string WriteScratch(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    "/hx-zip-fuzz-" + std::to_string(::getpid()) + ".zip";
+    static const struct TScratchFile {
+        ~TScratchFile() { std::remove(Path.c_str()); }
+        std::string Path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/hx-zip-fuzz-" +
+                           std::to_string(::getpid()) + ".zip";
+    } scratch;
+    const std::string& path = scratch.Path;
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
