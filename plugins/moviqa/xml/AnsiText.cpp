@@ -1,6 +1,7 @@
 #include "plugins/moviqa/xml/AnsiText.h"
 
 #include "platform/text.h"
+#include "plugins/moviqa/xml/CodePages.h"
 
 namespace hx {
 
@@ -12,7 +13,7 @@ void AppendFromAnsi(std::u16string& out, std::string_view bytes) {
             out += FromAnsi(bytes);
             return;
         }
-    out.append(bytes.begin(), bytes.end());
+    AppendAscii(out, bytes);
 }
 
 void AppendToAnsi(std::string& out, std::u16string_view text) {
@@ -24,7 +25,7 @@ void AppendToAnsi(std::string& out, std::u16string_view text) {
             out += ToAnsi(clean);
             return;
         }
-    out.append(text.begin(), text.end());
+    AppendAscii(out, text);
 }
 
 }  // namespace hx

@@ -63,21 +63,40 @@ const std::vector<TReverseTable>& ReverseTables() {
     return tables;
 }
 
-std::size_t AsciiPrefix(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-    return i;
+}  // namespace
+
+void AppendAscii(std::u16string& out, std::string_view ascii) {
+    const std::size_t start = out.size();
+    out.resize(start + ascii.size());
+    std::copy(ascii.begin(), ascii.end(), out.begin() + start);
 }
 
-}  // namespace
+void AppendAscii(std::string& out, std::u16string_view ascii) {
+    const std::size_t start = out.size();
+    out.resize(start + ascii.size());
+    std::copy(ascii.begin(), ascii.end(), out.begin() + start);
+}
 
 void AppendDecoded(std::u16string& out, std::uint8_t code, std::string_view text) {
     const std::size_t start = out.size();
     if (IsUTF8(code)) {
-        const std::size_t ascii = AsciiPrefix(text);
-        out.resize(start + ascii);
-        std::copy(text.begin(), text.begin() + ascii, out.begin() + start);
-        if (ascii < text.size()) out += FromUtf8(text.substr(ascii));
+        // No byte becomes more than one unit. ASCII bytes end every UTF-8 sequence, so the runs
+        // of other bytes decode on their own, each into a short string that needs no memory of
+        // its own.
+        out.resize(start + text.size());
+        char16_t* p = out.data() + start;
+        for (std::size_t i = 0; i < text.size();) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) {
+                *p++ = static_cast<unsigned char>(text[i++]);
+                continue;
+            }
+            std::size_t end = i + 1;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+            const std::u16string run = FromUtf8(text.substr(i, end - i));
+            p = std::copy(run.begin(), run.end(), p);
+            i = end;
+        }
+        out.resize(static_cast<std::size_t>(p - out.data()));
         return;
     }
     out.resize(start + text.size());
@@ -94,7 +113,7 @@ void AppendEncoded(std::string& out, std::uint8_t code, std::u16string_view text
     if (IsUTF8(code)) {
         std::size_t i = 0;
         while (i < text.size() && text[i] < 0x80) ++i;
-        out.append(text.begin(), text.begin() + i);
+        AppendAscii(out, text.substr(0, i));
         if (i < text.size()) out += ToUtf8(text.substr(i));
         return;
     }

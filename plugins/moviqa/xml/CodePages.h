@@ -30,6 +30,10 @@ std::string EncodeCodePage(std::uint8_t code, std::u16string_view text);
 // Standard UTF-8; a lone surrogate becomes U+FFFD.
 std::string EncodeUTF8(std::u16string_view text);
 
+// ASCII text from one width to the other, appended without a temporary string.
+void AppendAscii(std::u16string& out, std::string_view ascii);
+void AppendAscii(std::string& out, std::u16string_view ascii);
+
 // Appending forms of the two conversions, for the writer and the parser.
 void AppendDecoded(std::u16string& out, std::uint8_t code, std::string_view text);
 void AppendEncoded(std::string& out, std::uint8_t code, std::u16string_view text);

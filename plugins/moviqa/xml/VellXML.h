@@ -36,6 +36,7 @@ public:
     int Count() const { return static_cast<int>(lines_.size()); }
     const std::u16string& operator[](int index) const { return lines_.at(index); }
     void Add(std::u16string line) { lines_.push_back(std::move(line)); }
+    void Reserve(int count) { lines_.reserve(static_cast<std::size_t>(count)); }
     void Clear() { lines_.clear(); }
     // The part before the first "=" (empty for a line without one) and the part after it.
     std::u16string Names(int index) const;

@@ -16,12 +16,21 @@ namespace {
 }  // namespace
 
 TXMLItem::~TXMLItem() {
-    // Children are taken apart without recursion, so that no depth of nesting can exhaust the stack.
-    std::vector<TXMLItem*> pending = std::move(children_);
-    while (!pending.empty()) {
-        TXMLItem* node = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), node->children_.begin(), node->children_.end());
+    if (children_.empty()) return;
+    // The subtree is taken apart without recursion, so that no depth of nesting can exhaust the
+    // stack, but in the order recursion would take: each node's children in document order
+    // before the node itself. That frees memory in about the order the parse took it, which is
+    // several times faster than other orders.
+    std::vector<std::pair<TXMLItem*, std::size_t>> path{{this, 0}};
+    while (!path.empty()) {
+        const auto [node, next] = path.back();
+        if (next < node->children_.size()) {
+            ++path.back().second;
+            path.emplace_back(node->children_[next], 0);
+            continue;
+        }
+        path.pop_back();
+        if (node == this) break;
         node->children_.clear();
         delete node;
     }

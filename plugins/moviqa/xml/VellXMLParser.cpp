@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "plugins/moviqa/xml/AnsiText.h"
 #include "plugins/moviqa/xml/TagText.h"
 #include "plugins/moviqa/xml/VellXML.h"
@@ -25,8 +27,9 @@ public:
     // A text run: bytes to text, then named and XML references.
     std::u16string DecodeText(std::string_view bytes) const {
         std::u16string text = Decode(bytes);
-        if (text.find(u'&') == std::u16string::npos) return text;
-        return UnescapeXMLText(DecodeNamedEntities(text));
+        DecodeNamedEntitiesInPlace(text);
+        UnescapeXMLTextInPlace(text);
+        return text;
     }
     bool Encoded() const { return document_ && document_->UseEncode; }
 
@@ -34,24 +37,39 @@ private:
     const TVellXML* document_;
 };
 
-void ReadAttributes(std::string_view tag, const TByteDecoder& decoder, TParamList& list) {
+// What the parse reuses from tag to tag, so that reading an attribute costs no memory besides
+// the line the list keeps.
+struct TAttributeScratch {
+    std::vector<std::string_view> segments;
+    std::string unquoted;
+};
+
+void ReadAttributes(std::string_view tag, const TByteDecoder& decoder, TParamList& list, TAttributeScratch& scratch) {
     list.Clear();
-    std::string bytes;
-    ForEachAttributeLine(tag, [&](std::string_view segment) {
-        bytes.clear();
-        for (char c : segment)
-            if (c != '"') bytes += c;
-        std::u16string line = decoder.Decode(bytes);
+    scratch.segments.clear();
+    ForEachAttributeLine(tag, [&](std::string_view segment) { scratch.segments.push_back(segment); });
+    list.Reserve(static_cast<int>(scratch.segments.size()));
+    for (std::string_view segment : scratch.segments) {
+        if (std::size_t quote = segment.find('"'); quote != std::string_view::npos) {
+            std::string& unquoted = scratch.unquoted;
+            unquoted.assign(segment.substr(0, quote));
+            for (std::size_t next; (next = segment.find('"', quote + 1)) != std::string_view::npos; quote = next)
+                unquoted.append(segment.substr(quote + 1, next - quote - 1));
+            unquoted.append(segment.substr(quote + 1));
+            segment = unquoted;
+        }
+        std::u16string line;
+        line.reserve(segment.size());
+        decoder.Append(line, segment);
         const std::size_t eq = line.find(u'=');
-        if (eq != std::u16string::npos && line.find(u'&', eq) != std::u16string::npos)
-            line = line.substr(0, eq + 1) + UnescapeXMLText(std::u16string_view(line).substr(eq + 1));
+        if (eq != std::u16string::npos) UnescapeXMLTextInPlace(line, eq + 1);
         list.Add(std::move(line));
-    });
+    }
 }
 
-void NameElement(TXMLItem& item, std::string_view tag, const TByteDecoder& decoder) {
+void NameElement(TXMLItem& item, std::string_view tag, const TByteDecoder& decoder, TAttributeScratch& scratch) {
     item.SetName(AnsiToText(TagName(tag)));
-    ReadAttributes(tag, decoder, item.Params());
+    ReadAttributes(tag, decoder, item.Params(), scratch);
 }
 
 std::u16string DeclaredEncoding(std::string_view tag) {
@@ -71,6 +89,7 @@ void TXMLItem::ParseTokens(TVellXMLTokenizer& tokenizer) {
     SetName({});
     // The element that tokens attach to; none once the top element has been closed.
     TXMLItem* current = this;
+    TAttributeScratch scratch;
     for (TXMLTokenKind kind = tokenizer.TokenKind(); kind != xtEnd; kind = tokenizer.NextToken()) {
         const TByteDecoder decoder(document_);
         const std::string_view s = tokenizer.TokenStringView();
@@ -88,12 +107,12 @@ void TXMLItem::ParseTokens(TVellXMLTokenizer& tokenizer) {
         case xtEmptyTag:
             if (!current) break;
             if (TrimControls(std::u16string_view(current->name_)).empty()) {
-                NameElement(*current, s, decoder);
+                NameElement(*current, s, decoder, scratch);
                 break;
             }
             {
                 TXMLItem& child = current->AddNewItem();
-                NameElement(child, s, decoder);
+                NameElement(child, s, decoder, scratch);
                 if (kind == xtStartTag) current = &child;
             }
             break;

@@ -21,11 +21,11 @@ TXMLTokenKind ClassifyTag(std::string_view tag) {
 }
 
 bool NeedsNormalising(std::string_view s) {
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        const char a = s[i], b = s[i + 1];
-        if ((a == '\r' && b == '\n') || (a == '\n' && b == '\r') || (a == ' ' && b == ' ')) return true;
+    for (const char c : {'\r', '\n'}) {
+        for (std::size_t i = s.find(c); i != std::string_view::npos; i = s.find(c, i + 1))
+            if (i + 1 < s.size() && (s[i + 1] == '\r' || s[i + 1] == '\n') && s[i + 1] != c) return true;
     }
-    return false;
+    return s.find("  ") != std::string_view::npos;
 }
 
 // Removes each pair, left to right without looking at the joins again.

@@ -37,9 +37,8 @@ const TEntityName EntityNames[EntityNameCount] = {
 
 namespace {
 
-bool IsAsciiAlnum(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || IsAsciiLetter(c); }
 
 // The rows for the upper-case Latin-1 letters have a lower-case twin 32 codes higher.
 char16_t LowerForm(char16_t code) {
@@ -170,7 +169,8 @@ public:
         }
         if (position_ >= text_.size()) return false;
         unit = text_[position_++];
-        if (unit != u'&') return true;
+        // Every replacement starts with "&" and a letter; numeric references go by at once.
+        if (unit != u'&' || position_ == text_.size() || !IsAsciiLetter(text_[position_])) return true;
         const std::u16string_view rest = text_.substr(position_ - 1);
         for (const auto& [from, to] : Replacements) {
             if (rest.starts_with(from)) {
@@ -221,40 +221,85 @@ public:
     }
     bool Idle() const { return !low_ && ahead_.Idle(); }
 
+    // The reference at the start of text, read straight from it while every stage holds nothing
+    // back, when it is plain: digits, then a unit other than "&", for a character other than
+    // "&" (so that no later stage could read it otherwise). The length read, 0 for any other.
+    template <class Output>
+    std::size_t Direct(std::u16string_view text, Output& out) {
+        const std::size_t opener = hex_ ? 3 : 2;
+        if (!searching_ || text.size() <= opener || text[1] != u'#' || (hex_ && AsciiLower(text[2]) != u'x')) return 0;
+        TReading reading;
+        std::size_t end = opener;
+        while (end < text.size() && reading.Digit(text[end], hex_)) ++end;
+        if (reading.digits == 0 || end == text.size() || text[end] == u'&') return 0;
+        reading.End(&text[end]);
+        if (reading.code == u'&') return 0;
+        forms_.push_back(reading.form);
+        char16_t unit;
+        Character(reading.code, unit);
+        out.Put(unit);
+        if (low_) {
+            out.Put(low_);
+            low_ = 0;
+        }
+        return end + 1;
+    }
+
 private:
+    // A reference's code and its form (digits, their number and the unit after them, regardless
+    // of case) as one number.
+    struct TReading {
+        std::uint32_t code = 0;
+        std::uint64_t form = 0;
+        std::size_t digits = 0;
+        bool Digit(char16_t c, bool hex) {
+            const int d = DigitValue(c, hex);
+            if (digits == 5 || d < 0) return false;
+            code = code * (hex ? 16 : 10) + d;
+            form = (form << 4) | d;
+            ++digits;
+            return true;
+        }
+        void End(const char16_t* after) {
+            form = (form << 3) | digits;
+            if (after) form = (form << 17) | 0x10000 | AsciiLower(*after);
+        }
+    };
+
     // Decodes the reference at the "&" in front, if it is one that applies.
     bool Reference(char16_t& unit) {
         const std::size_t opener = hex_ ? 3 : 2;
         char16_t c;
         if (!ahead_.Peek(1, c) || c != u'#') return false;
         if (hex_ && (!ahead_.Peek(2, c) || AsciiLower(c) != u'x')) return false;
-        std::uint32_t code = 0;
-        std::uint64_t form = 0;
-        std::size_t digits = 0;
-        for (int d; digits < 5 && ahead_.Peek(opener + digits, c) && (d = DigitValue(c, hex_)) >= 0; ++digits) {
-            code = code * (hex_ ? 16 : 10) + d;
-            form = (form << 4) | d;
+        TReading reading;
+        while (ahead_.Peek(opener + reading.digits, c) && reading.Digit(c, hex_)) {
         }
-        if (digits == 0) {
+        if (reading.digits == 0) {
             StopSearch();
             return false;
         }
-        std::size_t length = opener + digits;
-        form = (form << 3) | digits;
-        if (ahead_.Peek(length, c)) {
-            form = (form << 17) | 0x10000 | AsciiLower(c);
-            ++length;
-        }
+        std::size_t length = opener + reading.digits;
+        const bool after = ahead_.Peek(length, c);
+        reading.End(after ? &c : nullptr);
+        length += after;
         if (searching_) {
-            forms_.push_back(form);
+            forms_.push_back(reading.form);
             char16_t next;
-            if (code == u'&' && ahead_.Peek(length, next) && next == u'#' &&
+            if (reading.code == u'&' && ahead_.Peek(length, next) && next == u'#' &&
                 (!hex_ || (ahead_.Peek(length + 1, next) && AsciiLower(next) == u'x')))
                 StopSearch();
-        } else if (!known_.contains(form)) {
+        } else if (!known_.contains(reading.form)) {
             return false;
         }
         ahead_.Drop(length);
+        Character(reading.code, unit);
+        return true;
+    }
+
+    // The library's character for a code: U+0000 cannot be carried, so it is U+FFFD; codes above
+    // U+FFFF are surrogate pairs, whose second half waits in low_.
+    void Character(std::uint32_t code, char16_t& unit) {
         if (code == 0) {
             unit = u'\uFFFD';
         } else if (code > 0xFFFF) {
@@ -263,7 +308,6 @@ private:
         } else {
             unit = static_cast<char16_t>(code);
         }
-        return true;
     }
 
     void StopSearch() {
@@ -342,6 +386,12 @@ void Unescape(std::u16string_view text, std::size_t amp, Output& out) {
             if (amp == std::u16string_view::npos) break;
             out.Copy(text.substr(position, amp - position));
             position = amp;
+            std::size_t length = hex.Direct(text.substr(position), out);
+            if (length == 0) length = decimal.Direct(text.substr(position), out);
+            if (length) {
+                position += length;
+                continue;
+            }
         }
         if (!decimal.Next(unit)) break;
         out.Put(unit);

@@ -55,6 +55,12 @@ TEST(Parser, DecodesByTheDeclaredEncoding) {
     LoadBytes(xml, "<?xml version=\"1.0\" encoding=\"utf-8\"?><a n=\"\xC5\x82&#233;\">\xC3\xA9&#x105;</a>");
     EXPECT_EQ(xml.EncodeType(), u"UTF-8");
     EXPECT_EQ(Picture(xml.Root()), "a @n=łé #éą");
+    // An answer's bytes as they arrive: UTF-8 of two to four bytes and references, numeric ones
+    // too, in attribute values and texts alike.
+    LoadBytes(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<movie name=\"Am\xC3\xA9lie &amp; \xE5\xA4\x9C\" "
+                   "character=\"&#x1F3AC;&#233;t&#xE9; &quot;\xF0\x9F\x8E\xAC&quot;\">\n  <overview>\xD0\xBD\xD0\xBE\xD1\x87"
+                   "\xD1\x8C &#233; &#x1F3AC; &lt;\xC3\xA9&gt;</overview>\n</movie>\n");
+    EXPECT_EQ(Picture(xml.Root()), "movie @name=Amélie & 夜 @character=🎬été \"🎬\" (overview #ночь é 🎬 <é>)");
     LoadBytes(xml, "<?xml version=\"1.0\" encoding=\"ISO8859-2\"?><a>\xB1</a>");
     EXPECT_EQ(xml.Root().Text(), u"ą");
     xml.UseEncode = false;  // the system ANSI code page then
