@@ -13,4 +13,14 @@ bool IsDeviceName(std::u16string_view name) {
            upper[3] >= u'1' && upper[3] <= u'9';
 }
 
+std::u16string TemporaryFileName(const std::u16string& folder, const std::u16string& prefix, unsigned number) {
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string name = folder;
+    if (!name.empty() && name.back() != u'\\') name += u'\\';
+    name += prefix;
+    std::u16string digits;
+    for (unsigned n = (number & 0xFFFF) | 1; n; n >>= 4) digits.insert(digits.begin(), kHex[n & 15]);
+    return name + digits + u".TMP";
+}
+
 }  // namespace hx

@@ -18,6 +18,12 @@ std::uint32_t StampFileFromDosTime(const std::u16string& path, std::uint32_t dos
 // Windows attribute bits; only read-only (0x01) has an effect on POSIX.
 std::uint32_t ApplyFileAttributes(const std::u16string& path, std::uint32_t attributes);
 
+class TFileStream;
+// Both of the above through a file that is open for writing, so nothing opens it again: the
+// last-write time (a DOS date-time of 0 leaves it alone) and the attributes (on POSIX changed
+// only where they differ). 0 or the first system error code.
+std::uint32_t StampOpenFile(TFileStream& file, std::uint32_t dosDateTime, std::uint32_t attributes);
+
 // Creates one folder level.
 std::uint32_t MakeFolder(const std::u16string& path);
 

@@ -64,10 +64,19 @@ enum class FileMode {
 
 class FileHandle;
 
+// A new file of its own in Folder, named Prefix, up to four hex digits and ".TMP", that only its
+// stream reads and writes and that is deleted when the stream closes it.
+struct TNewTemporaryFile {
+    std::u16string Folder;
+    std::u16string Prefix;
+};
+
 // A file opened by its Windows-style path. Opening raises EFOpenError, creating EFCreateError.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::u16string& fileName, FileMode mode);
+    // EFCreateError when no such file can be made.
+    explicit TFileStream(const TNewTemporaryFile& temporary);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -83,8 +92,11 @@ public:
     bool Flush();
 
 private:
+    // Sets time and attributes through the handle (platform/fileinfo.h).
+    friend std::uint32_t StampOpenFile(TFileStream& file, std::uint32_t dosDateTime, std::uint32_t attributes);
     std::u16string fileName_;
     std::unique_ptr<FileHandle> handle_;
+    bool deleteOnClose_ = false;
 };
 
 }  // namespace hx

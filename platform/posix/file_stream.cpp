@@ -4,17 +4,11 @@
 
 #include <cerrno>
 
+#include "platform/posix/file_handle.h"
 #include "platform/posix/native_path.h"
 #include "platform/stream.h"
 
 namespace hx {
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd(fd) {}
-    ~FileHandle() { ::close(fd); }
-    int fd;
-};
 
 TFileStream::TFileStream(const std::u16string& fileName, FileMode mode) : fileName_(fileName) {
     const std::string path = posix::NativePath(fileName);
@@ -27,7 +21,8 @@ TFileStream::TFileStream(const std::u16string& fileName, FileMode mode) : fileNa
     }
     const int fd = ::open(path.c_str(), flags, 0644);
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    // Only a read-only open succeeds on a folder; the others fail with EISDIR by themselves.
+    if (fd >= 0 && mode == FileMode::fmOpenRead && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
     } else if (fd >= 0) {
@@ -39,7 +34,10 @@ TFileStream::TFileStream(const std::u16string& fileName, FileMode mode) : fileNa
     throw EFOpenError(u"Cannot open file \"" + fileName + u"\"");
 }
 
-TFileStream::~TFileStream() = default;
+TFileStream::~TFileStream() {
+    handle_.reset();
+    if (deleteOnClose_) ::unlink(posix::NativePath(fileName_).c_str());
+}
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     for (;;) {

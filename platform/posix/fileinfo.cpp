@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/posix/file_handle.h"
 #include "platform/posix/native_path.h"
 #include "platform/stream.h"
 
@@ -40,7 +41,10 @@ std::int64_t QueryFileSize(const std::u16string& path) {
     return S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
 }
 
-std::uint32_t StampFileFromDosTime(const std::u16string& path, std::uint32_t dosDateTime) {
+namespace {
+
+// The moment of a local DOS date-time; ERROR_INVALID_PARAMETER when it names none.
+std::uint32_t DosToUnixTime(std::uint32_t dosDateTime, std::time_t& t) {
     const std::uint32_t date = dosDateTime >> 16, time = dosDateTime & 0xFFFF;
     std::tm tm{};
     tm.tm_year = static_cast<int>((date >> 9) + 80);
@@ -53,13 +57,29 @@ std::uint32_t StampFileFromDosTime(const std::u16string& path, std::uint32_t dos
     if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_hour > 23 || tm.tm_min > 59 ||
         tm.tm_sec > 59)
         return 87;
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) return 87;
-    const std::string native = posix::NativePath(path);
-    const int fd = ::open(native.c_str(), O_WRONLY);
-    if (fd < 0) return CodeOf(errno);
+    t = std::mktime(&tm);
+    return t == static_cast<std::time_t>(-1) ? 87 : 0;
+}
+
+std::uint32_t SetModifiedTime(int fd, std::time_t t) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
-    const std::uint32_t rc = ::futimens(fd, times) == 0 ? 0 : CodeOf(errno);
+    return ::futimens(fd, times) == 0 ? 0 : CodeOf(errno);
+}
+
+// The mode with the owner's write bit as the read-only attribute asks.
+mode_t ModeWithAttributes(mode_t mode, std::uint32_t attributes) {
+    mode &= 07777;
+    return (attributes & 0x01) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+}
+
+}  // namespace
+
+std::uint32_t StampFileFromDosTime(const std::u16string& path, std::uint32_t dosDateTime) {
+    std::time_t t = 0;
+    if (const std::uint32_t rc = DosToUnixTime(dosDateTime, t)) return rc;
+    const int fd = ::open(posix::NativePath(path).c_str(), O_WRONLY);
+    if (fd < 0) return CodeOf(errno);
+    const std::uint32_t rc = SetModifiedTime(fd, t);
     ::close(fd);
     return rc;
 }
@@ -68,9 +88,22 @@ std::uint32_t ApplyFileAttributes(const std::u16string& path, std::uint32_t attr
     const std::string native = posix::NativePath(path);
     struct stat st {};
     if (::stat(native.c_str(), &st) != 0) return CodeOf(errno);
-    mode_t mode = st.st_mode & 07777;
-    mode = (attributes & 0x01) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
-    return ::chmod(native.c_str(), mode) == 0 ? 0 : CodeOf(errno);
+    return ::chmod(native.c_str(), ModeWithAttributes(st.st_mode, attributes)) == 0 ? 0 : CodeOf(errno);
+}
+
+std::uint32_t StampOpenFile(TFileStream& file, std::uint32_t dosDateTime, std::uint32_t attributes) {
+    const int fd = file.handle_->fd;
+    std::uint32_t rc = 0;
+    if (dosDateTime != 0) {
+        std::time_t t = 0;
+        rc = DosToUnixTime(dosDateTime, t);
+        if (rc == 0) rc = SetModifiedTime(fd, t);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return rc ? rc : CodeOf(errno);
+    const mode_t mode = ModeWithAttributes(st.st_mode, attributes);
+    if (mode != (st.st_mode & 07777) && ::fchmod(fd, mode) != 0 && rc == 0) rc = CodeOf(errno);
+    return rc;
 }
 
 std::uint32_t MakeFolder(const std::u16string& path) {
@@ -82,15 +115,9 @@ std::uint32_t MakeFolder(const std::u16string& path) {
 bool IsOnRemovableDrive(const std::u16string&) { return false; }
 
 std::u16string CreateTempFile(const std::u16string& folder, const std::u16string& prefix) {
-    static const char16_t kHex[] = u"0123456789ABCDEF";
-    std::u16string base = folder;
-    if (!base.empty() && base.back() != u'\\') base += u'\\';
     std::random_device rd;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        unsigned n = (rd() & 0xFFFF) | 1;
-        std::u16string digits;
-        for (; n; n >>= 4) digits.insert(digits.begin(), kHex[n & 15]);
-        const std::u16string name = base + prefix + digits + u".TMP";
+        const std::u16string name = TemporaryFileName(folder, prefix, rd());
         const int fd = ::open(posix::NativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
             ::close(fd);
@@ -99,6 +126,20 @@ std::u16string CreateTempFile(const std::u16string& folder, const std::u16string
         if (errno != EEXIST) return {};
     }
     return {};
+}
+
+TFileStream::TFileStream(const TNewTemporaryFile& temporary) : deleteOnClose_(true) {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        fileName_ = TemporaryFileName(temporary.Folder, temporary.Prefix, rd());
+        const int fd = ::open(posix::NativePath(fileName_).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            handle_ = std::make_unique<FileHandle>(fd);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    throw EFCreateError(u"Cannot create a temporary file in \"" + temporary.Folder + u"\"");
 }
 
 bool CopyFileTo(const std::u16string& source, const std::u16string& target, bool failIfExists) {

@@ -64,5 +64,28 @@ TEST(FileStream, SetSizeKeepsThePositionWithinTheFile) {
     RemoveFile(name);
 }
 
+TEST(FileStream, TemporaryFileLivesAsLongAsItsStream) {
+    const std::u16string folder = TempPath();
+    std::u16string first, second;
+    {
+        TFileStream a(TNewTemporaryFile{folder, u"HXT"});
+        TFileStream b(TNewTemporaryFile{folder, u"HXT"});
+        first = a.FileName();
+        second = b.FileName();
+        EXPECT_NE(first, second);
+        const std::u16string name = first.substr(folder.size());
+        EXPECT_TRUE(name.starts_with(u"HXT") && name.ends_with(u".TMP") && name.size() >= 8 && name.size() <= 11) << ToUtf8(name);
+        EXPECT_TRUE(FileExists(first));
+        a.WriteBuffer("abc", 3);
+        a.SetPosition(0);
+        char buf[3];
+        a.ReadBuffer(buf, 3);
+        EXPECT_EQ(std::string(buf, 3), "abc");
+    }
+    EXPECT_FALSE(FileExists(first));
+    EXPECT_FALSE(FileExists(second));
+    EXPECT_THROW(TFileStream(TNewTemporaryFile{folder + u"no-such-dir", u"HXT"}), EFCreateError);
+}
+
 }  // namespace
 }  // namespace hx

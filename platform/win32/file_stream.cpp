@@ -1,16 +1,10 @@
 #include <windows.h>
 
+#include "platform/win32/file_handle.h"
 #include "platform/stream.h"
 #include "platform/win32/wide.h"
 
 namespace hx {
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : h(h) {}
-    ~FileHandle() { CloseHandle(h); }
-    HANDLE h;
-};
 
 TFileStream::TFileStream(const std::u16string& fileName, FileMode mode) : fileName_(fileName) {
     DWORD access = 0;

@@ -240,9 +240,12 @@ bool TBxArchive::PrepareTargetPath(TBxArchiveItem& item, std::u16string& target)
     const auto slash = target.find_last_of(u'\\');
     if (slash != std::u16string::npos)
         folder = (slash > 0 && target[slash - 1] == u':') ? target.substr(0, slash + 1) : target.substr(0, slash);
-    if (!folder.empty() && !BxFolderExists(folder)) {
-        if (!ExtractOptions.Has(eoCreateDirs)) throw EBxNoSuchDirectory();
-        BxMakeFolderPath(folder);
+    if (!folder.empty() && folder != knownFolder_) {
+        if (!BxFolderExists(folder)) {
+            if (!ExtractOptions.Has(eoCreateDirs)) throw EBxNoSuchDirectory();
+            BxMakeFolderPath(folder);
+        }
+        knownFolder_ = folder;
     }
     bool answer = true;
     if (FileExists(target)) AskOverwrite(target, answer);

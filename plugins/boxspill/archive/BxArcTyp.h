@@ -193,6 +193,8 @@ protected:
 
 private:
     std::unique_ptr<TStream> ownedStream_;
+    // The folder of the last target, known to exist: entries in a row share their folder.
+    std::u16string knownFolder_;
 };
 
 // Base of the per-format walkers over a stream that they do not own.

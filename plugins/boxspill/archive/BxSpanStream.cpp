@@ -61,17 +61,19 @@ void TBxSpanStream::SwitchVolume() {
     if (Cancelled) throw EBxUserAbort();
     if (!FileExists(ImageName)) throw EBxFileNotFound();
     volume_ = std::make_unique<TFileStream>(ImageName, FileMode::fmOpenRead);
+    volumeSize_ = -1;
 }
 
 std::size_t TBxSpanStream::Read(void* buffer, std::size_t count) {
-    if (StayOnVolume) return Volume().Read(buffer, count);
-    if (count > 0 && Volume().Position() == Volume().Size()) {
-        if (!OnRequestImage || VolumeCount >= LastVolume) return 0;
-        volume_.reset();
-        ++VolumeCount;
-        SwitchVolume();
-        MovedOn = true;
-    }
+    const std::size_t n = Volume().Read(buffer, count);
+    // Only a read that yields nothing may stand at the volume's end.
+    if (n > 0 || count == 0 || StayOnVolume || !OnRequestImage || VolumeCount >= LastVolume ||
+        Volume().Position() != Size())
+        return n;
+    volume_.reset();
+    ++VolumeCount;
+    SwitchVolume();
+    MovedOn = true;
     return Volume().Read(buffer, count);
 }
 
@@ -81,12 +83,18 @@ std::size_t TBxSpanStream::Write(const void*, std::size_t) {
 
 void TBxSpanStream::SetSize(std::int64_t) { throw EWriteError(u"Stream write error"); }
 
-std::int64_t TBxSpanStream::Size() { return Volume().Size(); }
+std::int64_t TBxSpanStream::Size() {
+    if (volumeSize_ < 0) volumeSize_ = Volume().Size();
+    return volumeSize_;
+}
 
 std::int64_t TBxSpanStream::Seek(std::int64_t offset, SeekOrigin origin) {
     TFileStream& v = Volume();
+    if (origin == SeekOrigin::soCurrent && offset == 0) return v.Position();
+    const std::int64_t size = Size();
+    if (origin == SeekOrigin::soBeginning && offset >= 0 && offset <= size)
+        return v.Seek(offset, SeekOrigin::soBeginning);
     const std::int64_t pos = v.Position();
-    const std::int64_t size = v.Size();
     std::int64_t target = pos;
     switch (origin) {
         case SeekOrigin::soBeginning: target = offset; break;
@@ -100,7 +108,7 @@ std::int64_t TBxSpanStream::Seek(std::int64_t offset, SeekOrigin origin) {
         if (VolumeCount == 0) return pos;
         --VolumeCount;
         SwitchVolume();
-        return pos + volume_->Seek(volume_->Size() + target, SeekOrigin::soBeginning);
+        return pos + volume_->Seek(Size() + target, SeekOrigin::soBeginning);
     }
     if (VolumeCount >= LastVolume) return pos;
     ++VolumeCount;

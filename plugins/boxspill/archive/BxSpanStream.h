@@ -44,7 +44,7 @@ public:
     // Within the open volume; before its start or past its end the stream moves to the
     // neighbouring volume, unless it stays on its volume (then the target is clamped).
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
-    // The size of the open volume.
+    // The size of the open volume, asked once per volume: volumes are only read.
     std::int64_t Size() override;
     void SetSize(std::int64_t size) override;
 
@@ -65,6 +65,7 @@ private:
     // Asks for the volume VolumeCount and opens it; EBxUserAbort or EBxFileNotFound.
     void SwitchVolume();
     std::unique_ptr<TFileStream> volume_;
+    std::int64_t volumeSize_ = -1;
 };
 
 }  // namespace hx

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/percent.h"
 #include "platform/text.h"
@@ -187,10 +188,10 @@ void TBxTarArchive::ExtractItemToStream(int index, TStream& target) {
 void TBxTarArchive::WriteItemFile(int index, const std::u16string& target, std::uint32_t attributes) {
     const TBxArchiveItem& item = *EntryList.ItemAt(index);
     auto file = std::make_unique<TFileStream>(target, FileMode::fmCreate);
+    // Through the open file: nothing opens it again.
     auto finish = [&] {
+        StampOpenFile(*file, item.DosDateTime(), attributes);
         file.reset();
-        BxStampFileTime(target, item.DosDateTime());
-        BxApplyFileAttributes(target, attributes);
     };
     try {
         ExtractItemToStream(index, *file);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/percent.h"
 #include "plugins/boxspill/archive/BxCrypt.h"
@@ -162,14 +163,33 @@ void StepToVolume(TBxZipArchive& archive, TBxZipItem& item) {
     archive.OpenVolume(disk);
 }
 
+// Copies the temporary file, still open, to fileName and stamps time and attributes through
+// the target's handle before it is closed. A target that cannot be opened stays as it was; one
+// that fails after it was opened is removed, for it no longer holds what it held.
+void CopyOutOfTemporaryFile(TBxTempFileStream& temp, const std::u16string& fileName, std::uint32_t dosDateTime,
+                            std::uint32_t attributes) {
+    const auto failed = [&] { return EBxException(u"Error Moving File " + temp.FilePath + u" to " + fileName); };
+    std::unique_ptr<TFileStream> target;
+    try {
+        target = std::make_unique<TFileStream>(fileName, FileMode::fmCreate);
+    } catch (const EStreamError&) {
+        throw failed();
+    }
+    try {
+        const std::int64_t size = temp.Size();
+        temp.SetPosition(0);
+        if (size > 0) target->CopyFrom(temp, size);
+    } catch (const EStreamError&) {
+        target.reset();
+        RemoveFile(fileName);
+        throw failed();
+    }
+    StampOpenFile(*target, dosDateTime, attributes);
+}
+
 }  // namespace
 
-TBxTempFileStream::TBxTempFileStream(bool deleteOnFree)
-    : TFileStream(BxNewTempFile(u""), FileMode::fmOpenReadWrite), FilePath(FileName()), DeleteOnFree(deleteOnFree) {}
-
-TBxTempFileStream::~TBxTempFileStream() {
-    if (DeleteOnFree) RemoveFile(FilePath);
-}
+TBxTempFileStream::TBxTempFileStream() : TFileStream(TNewTemporaryFile{BxTempFolder(), u"VMS"}), FilePath(FileName()) {}
 
 void ExtractZipEntryToStream(TBxZipArchive& archive, TBxZipItem& item, TStream& target) {
     if ((item.VersionNeededToExtract() & 0xFF) > kHighestVersion) throw EBxZipVersion();
@@ -196,30 +216,19 @@ void ExtractZipEntryToStream(TBxZipArchive& archive, TBxZipItem& item, TStream& 
 }
 
 void ExtractZipEntryToFile(TBxZipArchive& archive, TBxZipItem& item, const std::u16string& fileName) {
-    if (!item.GetIsFolder()) {
-        std::u16string tempPath;
-        const std::int64_t oldSize = FileExists(fileName) ? BxQueryFileSize(fileName) : -1;
-        bool copying = false;
-        try {
-            {
-                TBxTempFileStream temp(false);
-                tempPath = temp.FilePath;
-                ExtractZipEntryToStream(archive, item, temp);
-            }
-            copying = true;
-            if (!BxCopyFileTo(tempPath, fileName, false))
-                throw EBxException(u"Error Moving File " + tempPath + u" to " + fileName);
-            RemoveFile(tempPath);
-        } catch (const std::exception& e) {
-            if (!tempPath.empty()) RemoveFile(tempPath);
-            // A copy that failed after it began has left a partial file, not the old one.
-            if (copying && FileExists(fileName) && BxQueryFileSize(fileName) != oldSize) RemoveFile(fileName);
-            if (dynamic_cast<const EBxUserAbort*>(&e)) archive.Invalidate();
-            throw;
-        }
+    if (item.GetIsFolder()) {
+        // A folder cannot be opened as a file: only its attributes apply.
+        BxApplyFileAttributes(fileName, item.WindowsAttributes());
+        return;
     }
-    BxStampFileTime(fileName, item.DosDateTime());
-    BxApplyFileAttributes(fileName, item.WindowsAttributes());
+    TBxTempFileStream temp;
+    try {
+        ExtractZipEntryToStream(archive, item, temp);
+    } catch (const EBxUserAbort&) {
+        archive.Invalidate();
+        throw;
+    }
+    CopyOutOfTemporaryFile(temp, fileName, item.DosDateTime(), item.WindowsAttributes());
 }
 
 void BxInstallZipExtraction(TBxZipArchive& archive) {

@@ -11,17 +11,16 @@
 
 namespace hx {
 
-// A new file in the temporary folder, open for reading and writing. It is read back through the
-// system's cache right away, so its buffers are not forced to disk: a sync per entry would cost
-// more than the whole extraction.
+// A new file in the temporary folder, named VMS, hex digits and ".TMP", open for reading and
+// writing by this stream alone and deleted when the stream is released, also after a failure or
+// the end of the program. It is read back through its own handle while still open, so its
+// buffers are never forced to disk: a sync per entry would cost more than the whole extraction.
 class TBxTempFileStream : public TFileStream {
 public:
-    // EFOpenError when no temporary file can be created.
-    explicit TBxTempFileStream(bool deleteOnFree);
-    ~TBxTempFileStream() override;
+    // EFCreateError when no temporary file can be created.
+    TBxTempFileStream();
 
     const std::u16string FilePath;
-    const bool DeleteOnFree;
 };
 
 // Writes the entry's data into target. A CRC mismatch (also for data running past the

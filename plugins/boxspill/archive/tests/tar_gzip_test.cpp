@@ -61,6 +61,10 @@ TEST(TarArchive, ListsAndExtractsTheRegularFiles) {
     EXPECT_EQ(t.Read(u"docs\\empty.txt"), "");
     EXPECT_EQ(t.Read(u"readonly.txt"), "read only\n");
     EXPECT_FALSE(test::IsWritable(t.base + u"\\readonly.txt"));
+    // 981173106 is 2001-02-03 04:05:06, stamped as local time like every DOS date-time; the
+    // read-only file gets its stamp too.
+    for (const char16_t* name : {u"docs\\readme.txt", u"readonly.txt"})
+        EXPECT_EQ(test::LastWriteSeconds(t.base + u"\\" + name), test::LocalSeconds(2001, 2, 3, 4, 5, 6)) << ToUtf8(name);
     EXPECT_EQ(t.Read(u"bin.dat").size(), 70000u);
     EXPECT_EQ(t.Read(deep.substr(0, 5) + std::u16string(60, u'd') + u"\\" + std::u16string(60, u'e') + u"\\file.txt"),
               "prefixed name\n");

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -56,6 +58,24 @@ inline std::filesystem::path StdPath(const std::u16string& path) {
 inline bool IsWritable(const std::u16string& path) {
     using std::filesystem::perms;
     return (std::filesystem::status(StdPath(path)).permissions() & perms::owner_write) != perms::none;
+}
+
+// The file's last-write time against the local calendar time that a DOS stamp names.
+inline long long LastWriteSeconds(const std::u16string& path) {
+    const auto stamp = std::filesystem::last_write_time(StdPath(path));
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(stamp).time_since_epoch())
+        .count();
+}
+inline long long LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&local));
 }
 
 inline std::string ReadAll(const std::u16string& path) {

@@ -2,8 +2,6 @@
 // file, time stamps and attributes.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 
 #include "plugins/boxspill/archive/BxExcept.h"
@@ -66,15 +64,7 @@ TEST(ZipExtract, TimeStampOfTheEntry) {
     run.Load();
     run.ExtractAll();
     // 0x5A21 0x6000: 2025-01-01 12:00:00, local time.
-    std::tm local{};
-    local.tm_year = 125;
-    local.tm_mday = 1;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    const auto stamp = std::filesystem::last_write_time(StdPath(run.Out("a.txt")));
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(stamp).time_since_epoch());
-    EXPECT_EQ(seconds.count(), static_cast<long long>(std::mktime(&local)));
+    EXPECT_EQ(LastWriteSeconds(run.Out("a.txt")), LocalSeconds(2025, 1, 1, 12, 0, 0));
 }
 
 TEST(ZipExtract, StoredEntryStopsAtItsCompressedSize) {
