@@ -92,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::uint8_t methods[] = {0, 1, 2, 3, 4, 5, 6, 8, 9};
     const std::uint8_t* plain = data + 5;
     const std::size_t plainSize = size - 5;
-    TEntry e{methods[data[0] % sizeof methods], static_cast<std::uint16_t>(data[1] & 0x0E), 0,
-             static_cast<std::uint32_t>(data[2] | (data[3] << 8) | ((data[4] & 0x0F) << 16)), std::vector<std::uint8_t>(plain, plain + plainSize)};
+    const auto declared = static_cast<std::uint32_t>(data[2] | (data[3] << 8) | ((data[4] & 0x0F) << 16));
+    TEntry e{methods[data[0] % sizeof methods], static_cast<std::uint16_t>(data[1] & 0x0E), 0, declared,
+             std::vector<std::uint8_t>(plain, plain + plainSize)};
     const bool encrypt = data[1] & 1;
 
     const std::uint32_t crc = Extract(e, kPassword);

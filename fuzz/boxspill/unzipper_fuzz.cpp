@@ -56,11 +56,12 @@ const TScratch& Scratch() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     static const char* const kExtensions[] = {".zip", ".tar", ".gz", ".tgz"};
-    const fs::path archive = Scratch().Sandbox / (std::string("input") + kExtensions[data[0] % 4]);
+    const fs::path& sandbox = Scratch().Sandbox;
+    const fs::path archive = sandbox / (std::string("input") + kExtensions[data[0] % 4]);
     // Deep enough that a name climbing a few folders up still lands inside the sandbox, where
     // the check below sees it.
-    const fs::path out = Scratch().Sandbox / "1" / "2" / "3" / "out";
-    fs::remove_all(Scratch().Sandbox);
+    const fs::path out = sandbox / "1" / "2" / "3" / "out";
+    fs::remove_all(sandbox);
     fs::create_directories(out);
     std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     unzipper.ReleaseArchive();
 
-    for (auto it = fs::recursive_directory_iterator(Scratch().Sandbox); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(sandbox); it != fs::recursive_directory_iterator(); ++it) {
         if (it->path() == out) {
             it.disable_recursion_pending();
             continue;
