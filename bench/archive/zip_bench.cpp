@@ -3,7 +3,8 @@
 // tiny ZIP entries (against `unzip -o`) and many tiny tar entries (against `tar -xf`). The data
 // and the archives are made at run time in a scratch folder and removed afterwards. Rounds
 // alternate which side goes first; each line gives the medians.
-//   zip_bench [--quick]   (--quick: small inputs and one round, to check that it still runs)
+//   zip_bench [--quick] [mixed|sources|tinyzip|tinytar]...
+//   (--quick: small inputs and one round, to check that it still runs; named cases only, if any)
 #include <unistd.h>
 
 #include <algorithm>
@@ -270,11 +271,21 @@ Case TinyTar(const fs::path& root, bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false;
+    std::vector<std::string> only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+        else
+            only.emplace_back(argv[i]);
+    }
     const fs::path root = fs::temp_directory_path() / ("hx-zip-bench-" + std::to_string(::getpid()));
     fs::create_directories(root);
     const int rounds = quick ? 1 : 5;
-    for (auto make : {Mixed, SourceTree, TinyZip, TinyTar}) Measure(make(root, quick), root, rounds);
+    const std::pair<const char*, Case (*)(const fs::path&, bool)> cases[] = {
+        {"mixed", Mixed}, {"sources", SourceTree}, {"tinyzip", TinyZip}, {"tinytar", TinyTar}};
+    for (const auto& [key, make] : cases)
+        if (only.empty() || std::find(only.begin(), only.end(), key) != only.end()) Measure(make(root, quick), root, rounds);
     fs::remove_all(root);
     return 0;
 }

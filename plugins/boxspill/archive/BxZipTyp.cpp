@@ -60,6 +60,10 @@ void ReadShared(TBxZipFileHeader& h, const FixedPart<N>& f, std::size_t at) {
     h.UncompressedSize = f.U32(at + 18, h.UncompressedSize);
 }
 
+// Directories up to this size (with what follows them) are read into memory in one piece; a
+// larger one, which only a damaged end record announces, is read from the file.
+constexpr std::int64_t kBxZipDirectoryInMemory = 16 << 20;
+
 bool IsSpannedMarker(std::uint32_t v) { return v == kBxZipSpannedMarker || v == kBxZipSingleSpanMarker; }
 
 // The table's text of code with its "%d" filled in.
@@ -320,13 +324,32 @@ void TBxZipArchive::ReadDirectory() {
 }
 
 void TBxZipArchive::ReadCentralRecords(std::int64_t endPosition) {
+    // A directory on one volume is read in one piece, with all that follows it, so that records
+    // read from memory exactly what they would read from the file.
+    TMemoryStream memory;
+    const std::int64_t start = Stream().Position();
+    const std::int64_t rest = Stream().Size() - start;
+    const bool inMemory = !MultiVolume && rest > 0 && rest <= kBxZipDirectoryInMemory;
+    if (inMemory) {
+        memory.SetSize(rest);
+        std::size_t got = 0;
+        while (got < static_cast<std::size_t>(rest)) {
+            const std::size_t n = Stream().Read(memory.Bytes().data() + got, static_cast<std::size_t>(rest) - got);
+            if (n == 0) break;
+            got += n;
+        }
+        memory.SetSize(static_cast<std::int64_t>(got));
+    }
+    TStream& source = inMemory ? static_cast<TStream&>(memory) : Stream();
+    const std::int64_t base = inMemory ? start : 0;
+
     const int lastDisk = DirectoryEnd.DiskNumber;
     int count = 0;
     for (;;) {
         // Each pass reads a record or moves on by one volume, and the volumes end at the last.
         const int disk = Span->VolumeCount;
         if (disk > lastDisk) throw EBxZipInvalid();
-        const std::int64_t pos = Stream().Position();
+        const std::int64_t pos = base + source.Position();
         if (disk == lastDisk && pos >= endPosition) break;
         if (MultiVolume && pos == Stream().Size()) {
             CurrentDisk = static_cast<std::uint16_t>(disk + 1);
@@ -334,7 +357,7 @@ void TBxZipArchive::ReadCentralRecords(std::int64_t endPosition) {
             continue;
         }
         auto item = std::make_unique<TBxZipItem>();
-        item->ReadFrom(Stream());
+        item->ReadFrom(source);
         EntryList.Append(item.release());
         ++count;
         const auto progress = static_cast<std::uint8_t>(
@@ -346,6 +369,7 @@ void TBxZipArchive::ReadCentralRecords(std::int64_t endPosition) {
             throw EBxUserAbort();
         }
     }
+    if (inMemory) Stream().SetPosition(base + memory.Position());
     CurrentDisk = static_cast<std::uint16_t>(Span->VolumeCount);
     bool ignored = false;
     NotifyArchiveProgress(100, ignored);
