@@ -1,14 +1,15 @@
 // One entry of every method around fuzzed data. Byte 0 picks the method (stored, the older
 // methods, deflate, Deflate64); byte 1's low half is the flag word's low bits (encryption,
 // dictionary, trees, data descriptor) and its high half controls the harness: 0x10 leaves the
-// CRC wrong, 0x20 presets a wrong password so that the right one comes through the request.
-// Bytes 2 to 4 are the declared size; the rest is the entry's plain data.
+// CRC wrong, and bits 0x60 choose the passwords (see TPasswords). Bytes 2 to 4 are the declared
+// size; the rest is the entry's plain data.
 //
 // A first extraction without encryption learns the CRC of what the entry yields, so that the
 // second one, the real run, gets past the CRC check and, when encrypted, past the header check:
 // the harness enciphers the data itself with its own password.
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "fuzz/archive/zip_fuzz_support.h"
@@ -19,7 +20,15 @@ namespace {
 
 constexpr std::uint16_t kTime = 0x6000, kDate = 0x5A21;
 constexpr const char* kPassword = "pw";
-constexpr std::uint8_t kWrongCrc = 0x10, kWrongPreset = 0x20;
+constexpr std::uint8_t kWrongCrc = 0x10;
+
+// The preset password and the answers to the requests.
+enum class TPasswords : std::uint8_t {
+    Right,             // preset
+    Asked,             // a wrong preset, the right answer
+    Cancelled,         // a wrong preset, a wrong answer, then an empty one
+    WrongEveryTime,    // no preset, wrong answers until the tries are used up
+};
 
 void Put16(std::vector<std::uint8_t>& v, unsigned x) {
     v.push_back(static_cast<std::uint8_t>(x));
@@ -70,15 +79,23 @@ std::vector<std::uint8_t> ZipOf(const TEntry& e) {
 }
 
 // Extracts the archive's only entry; the CRC of what it wrote.
-std::uint32_t Extract(const TEntry& e, const char* preset) {
+std::uint32_t Extract(const TEntry& e, TPasswords passwords) {
     using namespace hx;
     const std::vector<std::uint8_t> zip = ZipOf(e);
     fuzz::TSinkStream sink;
     try {
         TBxZipArchive archive(fuzz::WriteScratch(zip.data(), zip.size()));
         archive.LoadItems();
-        archive.Password = preset;
-        archive.OnNeedPassword = [](std::string& p) { p = kPassword; };
+        archive.Password = passwords == TPasswords::Right            ? kPassword
+                           : passwords == TPasswords::WrongEveryTime ? ""
+                                                                      : "wrong";
+        int requests = 0;
+        archive.OnNeedPassword = [passwords, &requests](std::string& p) {
+            ++requests;
+            if (passwords == TPasswords::WrongEveryTime) p = "wrong" + std::to_string(requests);
+            else if (passwords == TPasswords::Cancelled) p = requests == 1 ? "wrong" : "";
+            else p = kPassword;
+        };
         ExtractZipEntryToStream(archive, archive.ZipItemAt(0), sink);
     } catch (const std::exception&) {
     }
@@ -97,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              std::vector<std::uint8_t>(plain, plain + plainSize)};
     const bool encrypt = data[1] & 1;
 
-    const std::uint32_t crc = Extract(e, kPassword);
+    const std::uint32_t crc = Extract(e, TPasswords::Right);
     if (!encrypt && (data[1] & kWrongCrc)) return 0;  // the first run was that case already
 
     e.Crc = (data[1] & kWrongCrc) ? ~crc : crc;
@@ -105,6 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         e.Flags |= 1;
         e.Data = Encipher(plain, plainSize, (e.Flags & 8) ? std::uint32_t(kTime) << 16 : e.Crc);
     }
-    Extract(e, (data[1] & kWrongPreset) ? "wrong" : kPassword);
+    Extract(e, static_cast<TPasswords>((data[1] >> 5) & 3));
     return 0;
 }
