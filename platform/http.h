@@ -24,6 +24,8 @@ struct THttpRequest {
     std::u16string URL;
     std::u16string UserAgent;
     std::u16string Referer;  // no Referer header when empty
+    // False: a redirect to another scheme, host or port than URL's goes without the Referer.
+    bool RefererToOtherHosts = true;
     // Redirects followed in a row; 0 makes a redirect answer a failure.
     int MaxRedirects = 0;
     std::uint64_t MaxBodySize = 64u << 20;
@@ -46,5 +48,8 @@ bool IsHttpURL(std::u16string_view url);
 std::u16string ResolveURL(std::u16string_view base, std::u16string_view location);
 // Status codes whose Location the redirect loop follows.
 bool IsRedirectStatus(int status);
+// True when both addresses have the same scheme, host and port (the scheme's own port when none
+// is named); scheme and host compared without regard to ASCII case.
+bool IsSameOrigin(std::u16string_view a, std::u16string_view b);
 
 }  // namespace hx

@@ -140,6 +140,31 @@ std::u16string ResolveURL(std::u16string_view base, std::u16string_view location
     return Join(b.Prefix, merged, query);
 }
 
+bool IsSameOrigin(std::u16string_view a, std::u16string_view b) {
+    struct TOrigin {
+        std::u16string Scheme, Host, Port;
+    };
+    const auto origin = [](std::u16string_view url) {
+        const std::size_t scheme = SchemeLength(url);
+        TOrigin o{AsciiLowerCase(url.substr(0, scheme)), {}, {}};
+        std::u16string_view authority = Split(url).Prefix.substr(scheme == 0 ? 0 : scheme + 1);
+        if (authority.substr(0, 2) == u"//") authority.remove_prefix(2);
+        if (const std::size_t at = authority.rfind(u'@'); at != std::u16string_view::npos) authority.remove_prefix(at + 1);
+        // A colon after the last "]" separates the port (an IPv6 host holds colons of its own).
+        const std::size_t bracket = authority.rfind(u']');
+        const std::size_t colon = authority.rfind(u':');
+        if (colon != std::u16string_view::npos && (bracket == std::u16string_view::npos || colon > bracket)) {
+            o.Port = authority.substr(colon + 1);
+            authority = authority.substr(0, colon);
+        }
+        o.Host = AsciiLowerCase(authority);
+        if (o.Port.empty()) o.Port = o.Scheme == u"https" ? u"443" : o.Scheme == u"http" ? u"80" : u"";
+        return o;
+    };
+    const TOrigin x = origin(a), y = origin(b);
+    return x.Scheme == y.Scheme && x.Host == y.Host && x.Port == y.Port;
+}
+
 bool IsRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }

@@ -16,6 +16,8 @@ object with any of:
                                     then serve the route's body or file
   "drop": true                      close the connection without an answer
   "size": 1048576                   a body of this many bytes
+  "cut_short": 40                   announce the whole body's length, send only this many bytes of
+                                    it and close the connection
   "headers": {"X-Name": "value"}
 
 Without a route a request is served from the site folder ("/" gives "index.html"); an unknown
@@ -116,6 +118,12 @@ class FixtureServer:
         else:
             body = route.get("body", "").encode(route.get("encoding", "utf-8"))
             ctype = route.get("content_type", "text/html; charset=utf-8")
+        if "cut_short" in route:
+            h.close_connection = True
+            self._send(h, route.get("status", 200), body, ctype, route.get("headers", {}), route["cut_short"])
+            h.wfile.flush()
+            h.connection.shutdown(2)
+            return
         self._send(h, route.get("status", 200), body, ctype, route.get("headers", {}))
 
     def _serve_file(self, h, path):
@@ -131,14 +139,14 @@ class FixtureServer:
         return DEFAULT_TYPES.get(suffix) or mimetypes.guess_type(name)[0] or "application/octet-stream"
 
     @staticmethod
-    def _send(h, status, body, ctype, headers=None):
+    def _send(h, status, body, ctype, headers=None, sent=None):
         h.send_response(status)
         h.send_header("Content-Type", ctype)
         h.send_header("Content-Length", str(len(body)))
         for k, v in (headers or {}).items():
             h.send_header(k, v)
         h.end_headers()
-        h.wfile.write(body)
+        h.wfile.write(body if sent is None else body[:sent])
 
 
 def main():

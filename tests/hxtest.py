@@ -81,6 +81,25 @@ def hxhost(*args, env=None, timeout=180):
     return events, proc
 
 
+def describe(case, plugin, caption, *args, env=None):
+    """Runs hxhost describe with a descriptor plug-in under a unittest case, which checks that it
+    ran cleanly, registered the caption and ended every look-up; returns the events of each
+    look-up, from its "lookup" event to its "end" event."""
+    events, proc = hxhost("describe", plugin, *args, env=env)
+    case.assertEqual(proc.returncode, 0, proc.stderr.decode(errors="replace"))
+    case.assertNotIn("error", events.kinds(), events)
+    case.assertEqual(events.one("register")["caption"], caption)
+    lookups = []
+    for e in events:
+        if e["event"] == "lookup":
+            lookups.append(Events())
+        if lookups:
+            lookups[-1].append(e)
+    for lookup in lookups:
+        case.assertEqual(lookup.kinds()[-1], "end", lookup)
+    return lookups
+
+
 def scratch_dir():
     """A fresh folder for a test's files, removed at exit."""
     return tempfile.TemporaryDirectory(prefix="hx-e2e-")

@@ -19,7 +19,7 @@ void DownloadToFile(const std::u16string& url, const std::u16string& fileName) {
     HttpGet(request, file);
 }
 
-void HandOverPicture(const std::u16string& pictureURL) {
+void HandOverPicture(const std::u16string& pictureURL, TDownloadToFile download) {
     if (pictureURL.empty()) return;
     std::u16string path = GetTempDirectory();
     // Without a temporary folder the name would land in the root of the current drive.
@@ -27,7 +27,7 @@ void HandOverPicture(const std::u16string& pictureURL) {
     if (path.back() != u'\\') path += u'\\';
     path += PictureFileName(pictureURL);
     if (FileExists(path)) RemoveFile(path);
-    DownloadToFile(pictureURL, path);
+    download(pictureURL, path);
     SetPicture(HostHandle, CurrentItem, path.c_str());
     RemoveFile(path);
 }

@@ -47,8 +47,10 @@ bool IsSafeFileName(std::u16string_view name);
 // Writes the body of the address into the file, created first (a file that cannot be created
 // makes no request); redirects are failures. Raises the file's or the request's failure.
 void DownloadToFile(const std::u16string& url, const std::u16string& fileName);
+using TDownloadToFile = void (*)(const std::u16string& url, const std::u16string& fileName);
 // Downloads the picture into the temporary folder, hands it to SetPicture for CurrentItem and
 // deletes it. Does nothing for an empty address; a failed download raises before SetPicture.
-void HandOverPicture(const std::u16string& pictureURL);
+// A plug-in may bring a download of its own.
+void HandOverPicture(const std::u16string& pictureURL, TDownloadToFile download = DownloadToFile);
 
 }  // namespace hx

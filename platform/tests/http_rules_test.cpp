@@ -69,5 +69,24 @@ TEST(HttpAddress, ResolvesRedirectTargets) {
     EXPECT_EQ(ResolveURL(u"", u"x"), u"/x");  // no base address: nothing to stand on, no fault
 }
 
+TEST(HttpAddress, SameOriginIsSchemeHostAndPort) {
+    const std::u16string service = u"http://Service.example:80/2.1/a?k=1";
+    struct Case {
+        std::u16string url;
+        bool same;
+    };
+    const Case cases[] = {
+        {u"HTTP://service.EXAMPLE/other#x", true},  // the scheme's own port, case aside
+        {u"http://user@service.example:80/", true},
+        {u"https://service.example/", false},
+        {u"http://service.example:8080/", false},
+        {u"http://evil.example/?service.example:80", false},
+        {u"http://service.example.evil/", false},
+        {u"http://[::1]:80/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSameOrigin(service, c.url), c.same) << ToUtf8(c.url);
+    EXPECT_TRUE(IsSameOrigin(u"http://[::1]:81/a", u"http://[::1]:81/b"));
+}
+
 }  // namespace
 }  // namespace hx

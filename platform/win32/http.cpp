@@ -90,7 +90,7 @@ void ReadBody(HINTERNET request, const THttpRequest& params, const std::u16strin
 }
 
 // One request, no redirects followed; the body of a 2xx answer goes into body.
-TAnswer Exchange(const THttpRequest& params, const std::u16string& url, TStream& body) {
+TAnswer Exchange(const THttpRequest& params, const std::u16string& url, const std::u16string& referer, TStream& body) {
     std::u16string target = url.substr(0, url.find(u'#'));
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -115,7 +115,7 @@ TAnswer Exchange(const THttpRequest& params, const std::u16string& url, TStream&
         FailSystem(u"Turning off redirects", url);
 
     std::u16string headers;
-    if (!params.Referer.empty()) headers = u"Referer: " + params.Referer + u"\r\n";
+    if (!referer.empty()) headers = u"Referer: " + referer + u"\r\n";
     if (!WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : Wide(headers),
                             headers.empty() ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
         FailSystem(u"Sending the request", url);
@@ -139,7 +139,8 @@ std::u16string Fetch(const THttpRequest& params, TStream& body) {
     std::u16string url = params.URL;
     for (int redirects = 0;; ++redirects) {
         if (!IsHttpURL(url)) Fail(u"Not an http or https address", url);
-        const TAnswer answer = Exchange(params, url, body);
+        const bool sendReferer = params.RefererToOtherHosts || IsSameOrigin(url, params.URL);
+        const TAnswer answer = Exchange(params, url, sendReferer ? params.Referer : std::u16string(), body);
         if (answer.Status >= 200 && answer.Status < 300) return answer.ContentType;
         if (!IsRedirectStatus(answer.Status) || answer.Location.empty())
             Fail(u"HTTP status " + Ascii(std::to_string(answer.Status)), url, answer.Status);

@@ -14,17 +14,6 @@ USER_AGENT = ("Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US) AppleWebKit/534.1
               "(KHTML, like Gecko) Chrome/10.0.648.204 Safari/534.16")
 
 
-def split_lookups(events):
-    """The events of each look-up, from its "lookup" event to its "end" event."""
-    lookups = []
-    for e in events:
-        if e["event"] == "lookup":
-            lookups.append(hxtest.Events())
-        if lookups:
-            lookups[-1].append(e)
-    return lookups
-
-
 class CinetraCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -48,14 +37,7 @@ class CinetraCase(unittest.TestCase):
 
     def describe(self, *args):
         """Runs hxhost describe; returns the events of each look-up."""
-        events, proc = hxtest.hxhost("describe", self.plugin, *args, env=self.env)
-        self.assertEqual(proc.returncode, 0, proc.stderr.decode(errors="replace"))
-        self.assertNotIn("error", events.kinds(), events)
-        self.assertEqual(events.one("register")["caption"], "Search description on cinetra")
-        lookups = split_lookups(events)
-        for lookup in lookups:
-            self.assertEqual(lookup.kinds()[-1], "end", lookup)
-        return lookups
+        return hxtest.describe(self, self.plugin, "Search description on cinetra", *args, env=self.env)
 
     def requests(self):
         """(path, query, referer) of each request the site received, in order."""

@@ -193,6 +193,9 @@ public:
     void LoadFromString(const std::u16string& text);
     void LoadFromStream(TStream& stream) override;
     void LoadFromLargeStream(TStream& stream);
+    // LoadFromStream from the stream's position, and the whole-stream tokenizer from there again
+    // when that parse fails.
+    void LoadFromStreamWithFallback(TStream& stream);
     void LoadFromFile(const std::u16string& fileName) override;
     void Load();
     void SaveToStream(TStream& stream) override;

@@ -70,16 +70,21 @@ void TVellXML::LoadFromFile(const std::u16string& fileName) {
     Load();
 }
 
-void TVellXML::Load() {
-    TFileStream stream(Filename, FileMode::fmOpenRead);
+void TVellXML::LoadFromStreamWithFallback(TStream& stream) {
+    const std::int64_t start = stream.Position();
     try {
         LoadFromStream(stream);
     } catch (...) {
-        stream.SetPosition(0);
+        stream.SetPosition(start);
         root_.Clear();
         root_.SetName({});
         LoadFromLargeStream(stream);
     }
+}
+
+void TVellXML::Load() {
+    TFileStream stream(Filename, FileMode::fmOpenRead);
+    LoadFromStreamWithFallback(stream);
 }
 
 void TVellXML::WriteDocument(TStream& stream) {
