@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/text.h"
 #include "toolkit/SearchInfo.h"
+#include "toolkit/tests/literal_references.h"
 
 namespace hx {
 namespace {
@@ -59,6 +62,40 @@ TEST(DecodeHTMLEntities, ValuesBeyondOneUnitGiveAPairAndInvalidOnesTheReplacemen
         {u"&#xFFFF;", u"\uFFFF"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeHTMLEntities(c.in), c.out) << ToUtf8(c.in);
+}
+
+// The decoding runs in one pass; its result is the replace-everything-and-search-again rule's on
+// any text, including replacements that make new references with what stands before or after
+// them, references that run into each other, and case beyond ASCII in the character after the
+// digits.
+TEST(DecodeHTMLEntities, EqualsTheLiteralRuleOnAnyText) {
+    const std::u16string crafted[] = {
+        u"&&#x23;x41;",            // a "#" completes a reference before it
+        u"&#&#x78;41;",            // so does an "x"
+        u"&#x26;a &#x26;#x26;b",   // the same reference text taken twice
+        u"&#x4&#x31;;",            // a digit lengthens the reference before it
+        u"&#x41&#x41&#x41&#x41&",  // each reference's last character starts the next
+        u"&#x41;&#x30;&#x41;\u0130&#x41\u0130",
+        u"&#65&#x26;#65;&#65;",
+        u"&#x41\u212a &#x41k &#x41K",
+        u"&#x000411&#x00041&#x41",
+        u"&amp;&#x26;amp;nbsp;&amp;nbsp;",
+        u"&#38;#38;#38;",
+        u"&#x26;#x26;#x41;",
+    };
+    for (const auto& text : crafted) EXPECT_EQ(ToUtf8(DecodeHTMLEntities(text)), ToUtf8(literal::DecodeHTMLEntities(text))) << ToUtf8(text);
+
+    const std::u16string pieces[] = {
+        u"&", u"#", u"x", u"X", u"&#", u"&#x", u"&#X", u"0", u"1", u"4", u"7", u"a", u"A", u"f", u"g", u";", u" ",
+        u"&amp;", u"&lt;", u"&nbsp;", u"&br;", u"&#x26;", u"&#38;", u"&#x23;", u"&#35;", u"&#x78;", u"&#120;",
+        u"&#x30;", u"&#52;", u"&#x41;", u"&#X41;", u"&#65;", u"\u00e9", u"\u00c9", u"\u212a", u"&#x1F600;", u"&#0;",
+    };
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string text;
+        for (int n = 1 + static_cast<int>(random() % 16); n > 0; --n) text += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(ToUtf8(DecodeHTMLEntities(text)), ToUtf8(literal::DecodeHTMLEntities(text))) << ToUtf8(text);
+    }
 }
 
 TEST(PictureFileName, LastComponentCutAtTheQuery) {
