@@ -60,11 +60,11 @@ class MoviqaCase(unittest.TestCase):
     def search_url(self, query):
         return self.service + SEARCH + query
 
-    def assert_unchanged(self, lookup, name):
-        """No callback reached Hoardex and the item is as it was."""
+    def assert_unchanged(self, lookup):
+        """No callback reached Hoardex and the item's five fields are as they were."""
         self.assertEqual([k for k in lookup.kinds() if k in ("description", "picture")], [], lookup)
-        end = lookup.one("end")
-        self.assertEqual((end["name_after"], end["changed"]), (name, 0))
+        self.assertEqual(lookup.one("end")["item"], {"name": None, "description": None, "keywords": None,
+                                                     "source": None, "changed": 0})
 
 
 def main():

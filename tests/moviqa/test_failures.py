@@ -15,11 +15,11 @@ class Failures(moviqa_service.MoviqaCase):
                                 "--then", "C", "--title", "broken",          # 500 with a search answer
                                 "--then", "D", "--title", "dropped",         # connection dropped
                                 "--then", "E", "--title", "heat", "--choose-cancel")
-        for lookup, name in zip(lookups[:4], "ABCD"):
+        for lookup in lookups[:4]:
             message = lookup.one("message")
             self.assertEqual((message["text"], message["caption"]), (NOT_FOUND, "moviqa"))
             self.assertNotIn("choose", lookup.kinds())
-            self.assert_unchanged(lookup, name)
+            self.assert_unchanged(lookup)
         # Every search sets the referer of the next, failed or not.
         queries = ["nothing", "missing", "broken", "dropped", "heat"]
         self.assertEqual(self.requests(), list(zip([SEARCH + q for q in queries],
@@ -28,7 +28,7 @@ class Failures(moviqa_service.MoviqaCase):
     def test_cancelled_dialog_makes_no_request(self):
         (lookup,) = self.describe("Alien (1979)", "--cancel")
         self.assertEqual(lookup.kinds(), ["lookup", "dialog", "end"])
-        self.assert_unchanged(lookup, "Alien (1979)")
+        self.assert_unchanged(lookup)
         self.assertEqual(self.requests(), [])
 
     def test_trouble_after_the_choice(self):
@@ -43,7 +43,7 @@ class Failures(moviqa_service.MoviqaCase):
         # A failed detail request, another top element, no film: nothing reaches the item.
         for name in ("Failed", "Other", "Filmless"):
             self.assertIn("choose", lookups[name].kinds())
-            self.assert_unchanged(lookups[name], name)
+            self.assert_unchanged(lookups[name])
 
         # Pictures that do not arrive whole, and images without an address: the description
         # stays, no picture is handed over.

@@ -105,7 +105,7 @@ class Lookup(moviqa_service.MoviqaCase):
         self.assertEqual([(i["caption"], i["key"], i["info"], i["data"]) for i in lookup.one("choose")["items"]],
                          [("Heat (1995)", "949", None, 0)])
         self.assertEqual(lookup.one("chosen")["index"], -1)
-        self.assert_unchanged(lookup, "Heat")
+        self.assert_unchanged(lookup)
         self.assertEqual(self.requests(), [(SEARCH + "heat", None)])
 
 
