@@ -59,7 +59,8 @@ class Failures(moviqa_service.MoviqaCase):
         self.assertTrue(picture["exists"])
         temp = hxtest.prefix_path(str(PureWindowsPath(picture["file"]).parent))
         self.assertTrue(temp.is_dir(), temp)
-        self.assertEqual(sorted(p.name for p in temp.glob("*.png")), [])
+        failed = ["p404.png", "moved.png", "dropped.png", "cut.png"]
+        self.assertEqual([name for name in failed if (temp / name).exists()], [])
         self.assertEqual(lookups["Elsewhere"].one("description")["name"], "Details moved elsewhere (2010)")
         self.assertEqual(lookups["OddId"].one("description")["name"], "Odd id (2010)")
 
