@@ -1,11 +1,21 @@
 // Inflate and CRC-32 throughput, ours side by side with zlib and libdeflate in one process.
-// Our Inflate always computes the CRC-32 of its output as well; the anchors only inflate.
+// Every contender writes the whole output into the same kind of preallocated buffer and computes
+// its CRC-32 (ours while it inflates, the anchors with their own CRC-32 afterwards), and every
+// result is checked against the CRC-32 of the original data. Rounds are interleaved; each line
+// gives the median of the rounds.
+//
+//   archive_bench [--quick]     --quick: small inputs and one round, to keep the bench building
+//                               and working in the test suite
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -16,6 +26,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 // Prose-like text: words of a small vocabulary with punctuation and line breaks.
@@ -66,11 +77,28 @@ Bytes BinaryCorpus(std::size_t n) {
     return out;
 }
 
+// Nearly incompressible: random bytes with an occasional short repeat, as in media or data that
+// is already compressed.
+Bytes NoiseCorpus(std::size_t n) {
+    std::mt19937 rnd(3);
+    Bytes out;
+    while (out.size() < n) {
+        if (out.size() > 64 && rnd() % 64 == 0) {
+            const std::size_t from = out.size() - 1 - rnd() % std::min<std::size_t>(out.size() - 1, 30000);
+            const std::size_t len = 4 + rnd() % 12;
+            for (std::size_t i = 0; i < len; ++i) out.push_back(out[from + i]);
+        } else {
+            out.push_back(static_cast<std::uint8_t>(rnd()));
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
 Bytes Compress(const Bytes& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    Bytes out(size);
     z_stream z{};
     deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())));
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = static_cast<uInt>(data.size());
     z.next_out = out.data();
@@ -81,93 +109,184 @@ Bytes Compress(const Bytes& data) {
     return out;
 }
 
-// Best of several runs, in MB/s of `bytes`.
-double Measure(std::size_t bytes, const std::function<void()>& run) {
-    double best = 1e30;
-    for (int i = 0; i < 7; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return static_cast<double>(bytes) / best / 1e6;
+std::uint32_t Le(const Bytes& b, std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n; i-- > 0;) v = v << 8 | b[at + static_cast<std::size_t>(i)];
+    return v;
 }
 
-// A destination that only counts, so that no inflater pays for growing a buffer.
-class NullStream : public hx::TStream {
+// The raw stream of the single entry of an archive written by 7zz with the given method
+// ("Deflate" or "Deflate64"); empty when 7zz is not there.
+Bytes SevenZipStream(const Bytes& data, const char* method) {
+    const fs::path dir = fs::temp_directory_path() / ("archive_bench." + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "data.bin", std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                            static_cast<std::streamsize>(data.size()));
+    const std::string cmd = "cd '" + dir.string() + "' && 7zz a -tzip -mx=5 -mm=" + method +
+                            " out.zip data.bin >/dev/null 2>&1";
+    Bytes zip;
+    if (std::system(cmd.c_str()) == 0) {
+        std::ifstream in(dir / "out.zip", std::ios::binary);
+        zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove_all(dir);
+    if (zip.size() < 30 || Le(zip, 0, 4) != 0x04034b50) return {};
+    const std::size_t start = 30 + Le(zip, 26, 2) + Le(zip, 28, 2);
+    const std::size_t packed = Le(zip, 18, 4);
+    return Bytes(zip.begin() + static_cast<std::ptrdiff_t>(start),
+                 zip.begin() + static_cast<std::ptrdiff_t>(start + packed));
+}
+
+// A destination over a preallocated buffer, the same buffer the anchors decode into.
+class BufferStream : public hx::TStream {
 public:
+    explicit BufferStream(Bytes& buffer) : buf_(buffer) {}
     std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void*, std::size_t n) override {
-        pos_ += static_cast<std::int64_t>(n);
+    std::size_t Write(const void* data, std::size_t n) override {
+        n = std::min(n, buf_.size() - pos_);
+        std::memcpy(buf_.data() + pos_, data, n);
+        pos_ += n;
         return n;
     }
     std::int64_t Seek(std::int64_t o, hx::SeekOrigin origin) override {
-        return pos_ = (origin == hx::SeekOrigin::soBeginning ? 0 : pos_) + o;
+        pos_ = static_cast<std::size_t>((origin == hx::SeekOrigin::soBeginning ? 0 : static_cast<std::int64_t>(pos_)) + o);
+        return static_cast<std::int64_t>(pos_);
     }
     void SetSize(std::int64_t) override {}
 
 private:
-    std::int64_t pos_ = 0;
+    Bytes& buf_;
+    std::size_t pos_ = 0;
 };
 
-void Report(const char* name, double ours, const char* anchor, double theirs) {
-    std::printf("%s: ours %.1f MB/s, %s %.1f MB/s, ratio %.2f\n", name, ours, anchor, theirs, ours / theirs);
+struct Contender {
+    const char* name;
+    // Decodes into the output buffer and returns the CRC-32 of what it wrote.
+    std::function<std::uint32_t()> run;
+    std::vector<double> seconds;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
-void BenchInflate(const char* name, const Bytes& data) {
+// Runs the contenders in interleaved rounds; each must give `crc`. Returns false on a mismatch.
+bool Race(std::vector<Contender>& contenders, int rounds, std::uint32_t crc) {
+    for (int round = 0; round < rounds; ++round) {
+        for (Contender& c : contenders) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::uint32_t got = c.run();
+            c.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            if (got != crc) {
+                std::fprintf(stderr, "%s: CRC-32 %08x, expected %08x\n", c.name, got, crc);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Report(const std::string& name, std::size_t bytes, const Contender& ours, const Contender& anchor) {
+    const double a = static_cast<double>(bytes) / Median(ours.seconds) / 1e6;
+    const double b = static_cast<double>(bytes) / Median(anchor.seconds) / 1e6;
+    std::printf("%s: ours %.1f MB/s, %s %.1f MB/s, ratio %.2f\n", name.c_str(), a, anchor.name, b, a / b);
+}
+
+// The compressed input in a memory stream, filled before the clock runs, as the anchors' is.
+struct Packed {
+    explicit Packed(const Bytes& bytes) : size(bytes.size()) { stream.WriteBuffer(bytes.data(), bytes.size()); }
+    std::size_t size;
+    hx::TMemoryStream stream;
+};
+
+std::uint32_t OursInflate(Packed& packed, Bytes& out, bool deflate64) {
+    packed.stream.SetPosition(0);
+    BufferStream dest(out);
+    hx::TBxDeflateHelper opts;
+    if (deflate64) opts.InflateOptions |= hx::ioDeflate64;
+    return hx::Inflate(packed.stream, dest, &opts);
+}
+
+bool BenchInflate(const char* name, const Bytes& data, int rounds) {
     const Bytes packed = Compress(data);
-    hx::TMemoryStream source;
-    source.WriteBuffer(packed.data(), packed.size());
-    volatile std::uint32_t sink = 0;
-
-    const double ours = Measure(data.size(), [&] {
-        source.SetPosition(0);
-        NullStream dest;
-        sink = hx::Inflate(source, dest);
-    });
+    Packed ourPacked(packed);
+    const auto crc = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
     Bytes out(data.size());
-    const double zlib = Measure(data.size(), [&] {
-        z_stream z{};
-        inflateInit2(&z, -15);
-        z.next_in = const_cast<Bytef*>(packed.data());
-        z.avail_in = static_cast<uInt>(packed.size());
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        inflate(&z, Z_FINISH);
-        inflateEnd(&z);
-        sink = out[out.size() / 2];
-    });
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    const double ld = Measure(data.size(), [&] {
-        std::size_t got = 0;
-        libdeflate_deflate_decompress(d, packed.data(), packed.size(), out.data(), out.size(), &got);
-        sink = static_cast<std::uint32_t>(got);
-    });
+    std::vector<Contender> c = {
+        {"ours", [&] { return OursInflate(ourPacked, out, false); }, {}},
+        {"zlib",
+         [&] {
+             z_stream z{};
+             inflateInit2(&z, -15);
+             z.next_in = const_cast<Bytef*>(packed.data());
+             z.avail_in = static_cast<uInt>(packed.size());
+             z.next_out = out.data();
+             z.avail_out = static_cast<uInt>(out.size());
+             inflate(&z, Z_FINISH);
+             inflateEnd(&z);
+             return static_cast<std::uint32_t>(crc32(0, out.data(), static_cast<uInt>(z.total_out)));
+         },
+         {}},
+        {"libdeflate",
+         [&] {
+             std::size_t got = 0;
+             libdeflate_deflate_decompress(d, packed.data(), packed.size(), out.data(), out.size(), &got);
+             return libdeflate_crc32(0, out.data(), got);
+         },
+         {}},
+    };
+    const bool ok = Race(c, rounds, crc);
     libdeflate_free_decompressor(d);
-    std::string full = std::string("inflate ") + name;
-    Report(full.c_str(), ours, "zlib", zlib);
-    Report(full.c_str(), ours, "libdeflate", ld);
+    if (!ok) return false;
+    Report(std::string("inflate ") + name, data.size(), c[0], c[1]);
+    Report(std::string("inflate ") + name, data.size(), c[0], c[2]);
+    return true;
 }
 
-void BenchCrc(const Bytes& data) {
-    volatile std::uint32_t sink = 0;
-    const double ours = Measure(data.size(), [&] {
-        std::uint32_t c = 0xFFFFFFFF;
-        hx::BxCrc32Update(c, data.data(), static_cast<std::int32_t>(data.size()));
-        sink = c;
-    });
-    const double zlib = Measure(data.size(), [&] { sink = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))); });
-    const double ld = Measure(data.size(), [&] { sink = libdeflate_crc32(0, data.data(), data.size()); });
-    Report("crc32", ours, "zlib", zlib);
-    Report("crc32", ours, "libdeflate", ld);
+// Ours on Deflate64 against ours on Deflate, both streams written by one tool from the same data.
+bool BenchDeflate64(const char* name, const Bytes& data, int rounds) {
+    Packed d64(SevenZipStream(data, "Deflate64")), d(SevenZipStream(data, "Deflate"));
+    if (d64.size == 0 || d.size == 0) {
+        std::fprintf(stderr, "inflate64 %s: skipped, 7zz could not write the streams\n", name);
+        return true;
+    }
+    const auto crc = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    Bytes out(data.size());
+    std::vector<Contender> c = {
+        {"ours", [&] { return OursInflate(d64, out, true); }, {}},
+        {"ours on Deflate", [&] { return OursInflate(d, out, false); }, {}},
+    };
+    if (!Race(c, rounds, crc)) return false;
+    Report(std::string("inflate64 ") + name, data.size(), c[0], c[1]);
+    return true;
+}
+
+bool BenchCrc(const Bytes& data, int rounds) {
+    const auto crc = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    std::vector<Contender> c = {
+        {"ours", [&] { return hx::BxCrc32(0, data.data(), data.size()); }, {}},
+        {"zlib", [&] { return static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))); }, {}},
+        {"libdeflate", [&] { return libdeflate_crc32(0, data.data(), data.size()); }, {}},
+    };
+    if (!Race(c, rounds, crc)) return false;
+    Report("crc32", data.size(), c[0], c[1]);
+    Report("crc32", data.size(), c[0], c[2]);
+    return true;
 }
 
 }  // namespace
 
-int main() {
-    const std::size_t n = 64u << 20;
-    const Bytes text = TextCorpus(n);
-    const Bytes binary = BinaryCorpus(n);
-    BenchInflate("text", text);
-    BenchInflate("binary", binary);
-    BenchCrc(binary);
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const std::size_t n = quick ? 1u << 20 : 64u << 20;
+    const int rounds = quick ? 2 : 9;
+    const Bytes text = TextCorpus(n), binary = BinaryCorpus(n), noise = NoiseCorpus(n);
+    bool ok = BenchInflate("text", text, rounds) && BenchInflate("binary", binary, rounds) &&
+              BenchInflate("incompressible", noise, rounds);
+    ok = ok && BenchDeflate64("text", quick ? text : Bytes(text.begin(), text.begin() + (16 << 20)), rounds) &&
+         BenchDeflate64("binary", quick ? binary : Bytes(binary.begin(), binary.begin() + (16 << 20)), rounds);
+    ok = ok && BenchCrc(binary, rounds);
+    return ok ? 0 : 1;
 }

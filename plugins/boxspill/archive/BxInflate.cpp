@@ -35,13 +35,48 @@ constexpr std::uint8_t kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,
 constexpr std::uint8_t kPrecodeOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr std::size_t kInBufSize = 32768;
-constexpr std::size_t kHistory = 65536;
-constexpr std::size_t kArea = 262144;
-constexpr std::size_t kFlushPoint = kHistory + kArea;
-constexpr std::size_t kMaxMatch = 65538;
-constexpr std::size_t kWindowSize = kFlushPoint + kMaxMatch + 64;
 constexpr std::size_t kStoredPiece = 16384;
-constexpr std::size_t kFastInput = 32;
+
+// The fast loop's bit budget. The bit buffer is 64 bits wide and a refill adds whole bytes only,
+// so afterwards it holds at least kRefilledBits. The widest items: a Huffman code, a length code
+// with its extra bits (16 for Deflate64's symbol 285), a distance code with its extra bits.
+constexpr unsigned kRefilledBits = 64 - 8;
+constexpr unsigned kMaxCodeBits = 15;
+constexpr unsigned kMaxLengthBits = kMaxCodeBits + 16;
+constexpr unsigned kMaxDistanceBits = kMaxCodeBits + 14;
+// One step of the fast loop decodes up to three literals from the root table, or up to two
+// literals and a match. It looks up the next entry before it refills, so that the look-up need not
+// wait for the refill: the bits for that look-up must be there without one.
+constexpr unsigned kFastLiterals = 3;
+static_assert(kFastLiterals * kLitlenRoot + kLitlenRoot <= kRefilledBits,
+              "three root literals and the next look-up fit in one refill");
+static_assert((kFastLiterals - 1) * kLitlenRoot + kMaxLengthBits <= kRefilledBits,
+              "two root literals and the widest length fit in one refill");
+static_assert((kFastLiterals - 1) * kLitlenRoot + kMaxCodeBits + kLitlenRoot <= kRefilledBits,
+              "two root literals, a literal from a subtable and the next look-up fit in one refill");
+// Below this the distance and the next look-up are refilled for; a refill then covers both.
+constexpr unsigned kDistanceRefillBelow = kMaxDistanceBits + kLitlenRoot;
+static_assert(kDistanceRefillBelow <= kRefilledBits, "a refill covers the widest distance and the next look-up");
+
+// A refill loads 8 bytes and moves on by at most 7; a step refills at most twice (before the
+// distance and at its end), so its loads end within this many bytes of where it starts.
+constexpr std::size_t kRefillLoad = 8, kRefillStep = 7;
+constexpr std::size_t kFastInputMargin = kRefillStep + kRefillLoad;
+
+// History kept when the window slides: what the farthest distance reaches back.
+constexpr std::size_t kDeflateHistory = 32768, kDeflate64History = 65536;
+// Output is written out and the window slides once this much is held.
+constexpr std::size_t kFlushPoint = kDeflate64History + 262144;
+// Matches are copied in whole words and may write this many bytes past their end.
+constexpr std::size_t kCopyOverrun = 32;
+constexpr std::size_t kMaxMatch = 65538;
+// A step that starts below the flush point writes at most two literals and the longest match.
+constexpr std::size_t kFastOutputMargin = (kFastLiterals - 1) + kMaxMatch + kCopyOverrun;
+constexpr std::size_t kWindowSize = kFlushPoint + kFastOutputMargin;
+
+#if defined(__x86_64__) || defined(__i386__)
+#define HX_INFLATE_BMI2 1
+#endif
 
 [[noreturn]] void Corrupt(const char16_t* text) { throw EBxInternalInflateError(text); }
 
@@ -59,10 +94,13 @@ std::uint32_t DistResult(unsigned sym, bool deflate64) {
     return (std::uint32_t(kDistBase[sym]) << 16) | kDistExtra[sym];
 }
 
+// The low `len` bits of code in reverse order (len 1 to 15).
 unsigned Reverse(unsigned code, unsigned len) {
-    unsigned r = 0;
-    for (unsigned i = 0; i < len; ++i, code >>= 1) r = (r << 1) | (code & 1);
-    return r;
+    code = ((code & 0x5555) << 1) | ((code >> 1) & 0x5555);
+    code = ((code & 0x3333) << 2) | ((code >> 2) & 0x3333);
+    code = ((code & 0x0F0F) << 4) | ((code >> 4) & 0x0F0F);
+    code = ((code & 0x00FF) << 8) | ((code >> 8) & 0x00FF);
+    return code >> (16 - len);
 }
 
 // Canonical Huffman decode table with one level of subtables. An over-subscribed set of lengths
@@ -88,42 +126,48 @@ void BuildTable(const std::uint8_t* lens, unsigned count, unsigned root, ResultF
     std::size_t used = rootSize;
     unsigned remaining[16];
     std::copy(counts, counts + 16, remaining);
+    // The symbols by code length, each length in symbol order: the order codes are assigned in.
+    unsigned offsets[16];
+    offsets[1] = 0;
+    for (unsigned len = 1; len < 15; ++len) offsets[len + 1] = offsets[len] + counts[len];
+    std::uint16_t sorted[288];
+    for (unsigned sym = 0; sym < count; ++sym)
+        if (lens[sym]) sorted[offsets[lens[sym]]++] = static_cast<std::uint16_t>(sym);
+    const unsigned coded = offsets[15];
     unsigned subLow = ~0u, subBits = 0;
     std::size_t subStart = 0;
-    for (unsigned len = 1; len <= 15; ++len) {
-        for (unsigned sym = 0; sym < count; ++sym) {
-            if (lens[sym] != len) continue;
-            const std::uint32_t res = result(sym);
-            const unsigned rev = Reverse(nextCode[len]++, len);
-            if (len <= root) {
-                const std::uint32_t e = (res & ~0x1Fu & ~0xF00u) | (len << 8) | (len + (res & 0x1F));
-                for (std::size_t i = rev; i < rootSize; i += std::size_t(1) << len) table[i] = e;
-            } else {
-                const unsigned low = rev & unsigned(rootSize - 1);
-                if (low != subLow) {
-                    unsigned cur = len - root;
-                    int room = 1 << cur;
-                    while (cur + root < 15) {
-                        room -= static_cast<int>(remaining[cur + root]);
-                        if (room <= 0) break;
-                        ++cur;
-                        room <<= 1;
-                    }
-                    subLow = low;
-                    subBits = cur;
-                    subStart = used;
-                    used += std::size_t(1) << cur;
-                    if (used > capacity) Corrupt(u"decode table overflow [BuildDecodeTable]");
-                    std::fill(table + subStart, table + used, kInvalid);
-                    table[low] = kSubtable | (std::uint32_t(subStart) << 16) | (cur << 8) | root;
+    for (unsigned k = 0; k < coded; ++k) {
+        const unsigned sym = sorted[k], len = lens[sym];
+        const std::uint32_t res = result(sym);
+        const unsigned rev = Reverse(nextCode[len]++, len);
+        if (len <= root) {
+            const std::uint32_t e = (res & ~0x1Fu & ~0xF00u) | (len << 8) | (len + (res & 0x1F));
+            for (std::size_t i = rev; i < rootSize; i += std::size_t(1) << len) table[i] = e;
+        } else {
+            const unsigned low = rev & unsigned(rootSize - 1);
+            if (low != subLow) {
+                unsigned cur = len - root;
+                int room = 1 << cur;
+                while (cur + root < 15) {
+                    room -= static_cast<int>(remaining[cur + root]);
+                    if (room <= 0) break;
+                    ++cur;
+                    room <<= 1;
                 }
-                const unsigned sublen = len - root;
-                const std::uint32_t e = (res & ~0x1Fu & ~0xF00u) | (sublen << 8) | (sublen + (res & 0x1F));
-                for (std::size_t i = rev >> root; i < (std::size_t(1) << subBits); i += std::size_t(1) << sublen)
-                    table[subStart + i] = e;
+                subLow = low;
+                subBits = cur;
+                subStart = used;
+                used += std::size_t(1) << cur;
+                if (used > capacity) Corrupt(u"decode table overflow [BuildDecodeTable]");
+                std::fill(table + subStart, table + used, kInvalid);
+                table[low] = kSubtable | (std::uint32_t(subStart) << 16) | (cur << 8) | root;
             }
-            --remaining[len];
+            const unsigned sublen = len - root;
+            const std::uint32_t e = (res & ~0x1Fu & ~0xF00u) | (sublen << 8) | (sublen + (res & 0x1F));
+            for (std::size_t i = rev >> root; i < (std::size_t(1) << subBits); i += std::size_t(1) << sublen)
+                table[subStart + i] = e;
         }
+        --remaining[len];
     }
 }
 
@@ -160,13 +204,23 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
     return v;  // little-endian targets only
 }
 
+inline void Store64(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+// 16 bytes that do not overlap their destination, through one register where there is one.
+inline void Copy16(std::uint8_t* dst, const std::uint8_t* src) {
+    std::uint8_t piece[16];
+    std::memcpy(piece, src, 16);
+    std::memcpy(dst, piece, 16);
+}
+
 inline std::uint64_t LowBits(std::uint64_t v, unsigned n) { return v & ((std::uint64_t(1) << n) - 1); }
 
 class Decoder {
 public:
     Decoder(TStream& source, TStream& dest, const TBxDeflateHelper& opts)
         : in_(source), dest_(dest), opts_(opts), deflate64_(opts.InflateOptions & ioDeflate64),
-          inbuf_(new std::uint8_t[kInBufSize + 16]), win_(new std::uint8_t[kWindowSize]) {}
+          history_(deflate64_ ? kDeflate64History : kDeflateHistory), inbuf_(new std::uint8_t[kInBufSize]),
+          win_(new std::uint8_t[kWindowSize]) {}
 
     void Run() {
         for (;;) {
@@ -193,7 +247,7 @@ public:
         if (unused > 0) in_.Seek(-unused, SeekOrigin::soCurrent);
     }
 
-    std::uint32_t Crc() const { return crc_ ^ 0xFFFFFFFFu; }
+    std::uint32_t Crc() const { return crc_; }
 
 private:
     // --- input ---------------------------------------------------------------------------------
@@ -206,7 +260,10 @@ private:
         inEnd_ = keep;
         const std::size_t n = in_.Read(inbuf_.get() + keep, kInBufSize - keep);
         inEnd_ += n;
-        if (n > 0) Progress(n);
+        if (n > 0)
+            Progress(n);
+        else
+            sourceEnded_ = true;
         return n > 0;
     }
 
@@ -221,7 +278,7 @@ private:
         if (bitsLeft_ >= n) return;
         bitBuf_ = LowBits(bitBuf_, bitsLeft_);
         while (bitsLeft_ < n) {
-            if (inPos_ == inEnd_ && (overrun_ > 0 || !FillInput())) {
+            if (inPos_ == inEnd_ && (sourceEnded_ || !FillInput())) {
                 ++overrun_;
                 bitsLeft_ += 8;
                 continue;
@@ -255,7 +312,7 @@ private:
     void Flush() {
         if (out_ > winStart_) {
             const std::size_t n = out_ - winStart_;
-            crc_ = BxCrc32UpdateLarge(crc_, win_.get() + winStart_, n);
+            crc_ = BxCrc32(crc_, win_.get() + winStart_, n);
             flushFailed_ = true;
             dest_.WriteBuffer(win_.get() + winStart_, n);
             flushFailed_ = false;
@@ -264,11 +321,11 @@ private:
         }
     }
 
-    // Writes the pending bytes and keeps the last kHistory bytes as history.
+    // Writes the pending bytes and keeps what the farthest distance can reach as history.
     void Slide() {
         Flush();
-        std::memmove(win_.get(), win_.get() + out_ - kHistory, kHistory);
-        out_ = winStart_ = kHistory;
+        std::memmove(win_.get(), win_.get() + out_ - history_, history_);
+        out_ = winStart_ = history_;
     }
 
     void CheckStop() {
@@ -299,7 +356,7 @@ private:
         // The bit buffer is empty now: the rest comes straight from the input.
         bitBuf_ = 0;
         while (left > 0) {
-            if (inPos_ == inEnd_ && (overrun_ > 0 || !FillInput()))
+            if (inPos_ == inEnd_ && (sourceEnded_ || !FillInput()))
                 Corrupt(u"no more compressed data in stream [TBxDfInBitStream.ReadBuffer]");
             if (out_ >= kFlushPoint) Slide();
             const std::size_t n = std::min({left, inEnd_ - inPos_, kFlushPoint - out_, kStoredPiece});
@@ -368,26 +425,44 @@ private:
         return e;
     }
 
+    // Copies a match in whole words; may write up to kCopyOverrun bytes past its end, which the
+    // window has room for. Overlapping matches repeat their pattern as Deflate requires.
     static void CopyMatch(std::uint8_t* dst, std::size_t dist, std::size_t len) {
         const std::uint8_t* src = dst - dist;
+        std::uint8_t* const end = dst + len;
         if (dist >= 16) {
-            // Whole 16-byte pieces; the window has room for the overrun past the match.
-            for (std::size_t i = 0; i < len; i += 16) std::memcpy(dst + i, src + i, 16);
+            // Most matches are short: two pieces unconditionally, then the rest.
+            Copy16(dst, src);
+            Copy16(dst + 16, src + 16);
+            for (std::size_t at = 32; at < len; at += 16) Copy16(dst + at, src + at);
         } else if (dist >= 8) {
-            for (std::size_t i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
+            Store64(dst, Load64(src));
+            Store64(dst + 8, Load64(src + 8));
+            Store64(dst + 16, Load64(src + 16));
+            Store64(dst + 24, Load64(src + 24));
+            for (std::size_t at = 32; at < len; at += 8) Store64(dst + at, Load64(src + at));
         } else if (dist == 1) {
-            std::memset(dst, *src, len);
+            const std::uint64_t v = 0x0101010101010101ull * *src;
+            for (; dst < end; dst += 8) Store64(dst, v);
         } else {
-            for (std::size_t i = 0; i < len; ++i) dst[i] = src[i];
+            // Each word is stored dist bytes after the last, so its first dist bytes are right; the
+            // rest (read from beyond the output) are overwritten by the next one.
+            do {
+                Store64(dst, Load64(src));
+                src += dist;
+                dst += dist;
+            } while (dst < end);
         }
     }
+    static_assert(kCopyOverrun >= 32, "the 32 bytes a match copy writes unconditionally fit in the overrun");
 
     void HuffmanBlock(const std::uint32_t* litlen, const std::uint32_t* dist) {
         for (;;) {
             if (out_ >= kFlushPoint) Slide();
             CheckStop();
-            if (inEnd_ - inPos_ > kFastInput) {
-                if (FastLoop(litlen, dist)) return;
+            if (inEnd_ - inPos_ <= kFastInputMargin && !sourceEnded_) FillInput();
+            if (inEnd_ - inPos_ > kFastInputMargin) {
+                if ((this->*FastLoop())(litlen, dist)) return;
                 continue;
             }
             // One symbol near the end of the input, where padding may be involved.
@@ -419,10 +494,36 @@ private:
         }
     }
 
-    // Decodes while more than kFastInput input bytes (three refills) and room for a whole match
-    // remain, and the stop count is not reached; true at the end of the block.
-    bool FastLoop(const std::uint32_t* litlen, const std::uint32_t* dist) {
-        const std::uint8_t* const inLimit = inbuf_.get() + inEnd_ - kFastInput;
+    using FastLoopFn = bool (Decoder::*)(const std::uint32_t*, const std::uint32_t*);
+
+    // The fast loop for this processor, chosen once: with BMI2 its variable shifts and masks take
+    // one instruction each.
+    static FastLoopFn FastLoop() {
+#ifdef HX_INFLATE_BMI2
+        static const FastLoopFn chosen =
+            __builtin_cpu_supports("bmi2") ? &Decoder::FastLoopBmi2 : &Decoder::FastLoopGeneric;
+        return chosen;
+#else
+        return &Decoder::FastLoopGeneric;
+#endif
+    }
+
+    bool FastLoopGeneric(const std::uint32_t* litlen, const std::uint32_t* dist) { return FastLoopBody(litlen, dist); }
+#ifdef HX_INFLATE_BMI2
+    __attribute__((target("bmi2"))) bool FastLoopBmi2(const std::uint32_t* litlen, const std::uint32_t* dist) {
+        return FastLoopBody(litlen, dist);
+    }
+#endif
+
+    // Decodes while kFastInputMargin input bytes and room for a whole step remain and the stop
+    // count is not reached; true at the end of the block. Each step starts with at least
+    // kRefilledBits in the bit buffer and the next entry looked up.
+    //
+    // Only the low byte of `left` counts: an entry is subtracted whole (its low byte is the bit
+    // count to consume, and nothing borrows from it since the count never goes below 0).
+    __attribute__((always_inline)) inline bool FastLoopBody(const std::uint32_t* litlen, const std::uint32_t* dist) {
+        constexpr std::uint32_t kRootMask = (1u << kLitlenRoot) - 1, kDistMask = (1u << kDistRoot) - 1;
+        const std::uint8_t* const inLimit = inbuf_.get() + inEnd_ - kFastInputMargin;
         const std::uint8_t* in = inbuf_.get() + inPos_;
         std::uint8_t* const base = win_.get();
         std::uint8_t* out = base + out_;
@@ -432,92 +533,120 @@ private:
             if (room < static_cast<std::int64_t>(kFlushPoint - out_)) outLimit = out + room;
         }
         std::uint64_t bits = bitBuf_;
-        unsigned left = bitsLeft_;
-        bool endOfBlock = false;
-        auto refill = [&] {
-            bits |= Load64(in) << left;
-            in += (63 - left) >> 3;
+        std::uint32_t left = bitsLeft_;
+        auto refill = [&]() __attribute__((always_inline)) {
+            bits |= Load64(in) << static_cast<std::uint8_t>(left);
+            in += kRefillStep - ((left >> 3) & 7);
             left |= 56;
         };
-        while (in < inLimit && out < outLimit) {
-            refill();
-            std::uint32_t e = Lookup(litlen, kLitlenRoot, bits, left);
+        auto consume = [&](std::uint32_t entry) __attribute__((always_inline)) {
+            bits >>= static_cast<std::uint8_t>(entry);
+            left -= entry;
+        };
+        // Length or distance base plus the extra bits after the code, from the bits before the
+        // entry was consumed. Such an entry has no flags, so its second byte is the code length.
+        auto value = [](std::uint32_t entry, std::uint64_t before) __attribute__((always_inline)) {
+            return (entry >> 16) + static_cast<std::uint32_t>(LowBits(before, static_cast<std::uint8_t>(entry)) >>
+                                                              static_cast<std::uint8_t>(entry >> 8));
+        };
+        bool endOfBlock = false;
+        refill();
+        std::uint32_t e = litlen[bits & kRootMask];
+        while (in < inLimit) {
+            if (out >= outLimit) break;
             if (e & kLiteral) {
-                bits >>= e & 0x1F;
-                left -= e & 0x1F;
+                consume(e);
                 *out++ = static_cast<std::uint8_t>(e >> 16);
-                // Up to two more literals; a length code with its extra bits takes up to 31 bits,
-                // so the buffer is topped up below 32.
-                for (int more = 0; more < 2; ++more) {
-                    if (left < 32) refill();
-                    e = Lookup(litlen, kLitlenRoot, bits, left);
-                    if (!(e & kLiteral)) goto notLiteral;
-                    bits >>= e & 0x1F;
-                    left -= e & 0x1F;
+                e = litlen[bits & kRootMask];
+                if (e & kLiteral) {
+                    consume(e);
                     *out++ = static_cast<std::uint8_t>(e >> 16);
+                    e = litlen[bits & kRootMask];
+                    if (e & kLiteral) {
+                        consume(e);
+                        *out++ = static_cast<std::uint8_t>(e >> 16);
+                        e = litlen[bits & kRootMask];
+                        refill();
+                        continue;
+                    }
                 }
-                continue;
             }
-        notLiteral:
-            if (e & (kEndOfBlock | kInvalid)) {
+            if (e & (kSubtable | kEndOfBlock | kInvalid)) [[unlikely]] {
+                if (e & kSubtable) {
+                    consume(e);
+                    e = litlen[(e >> 16) + LowBits(bits, (e >> 8) & 0xF)];
+                    if (e & kLiteral) {
+                        consume(e);
+                        *out++ = static_cast<std::uint8_t>(e >> 16);
+                        e = litlen[bits & kRootMask];
+                        refill();
+                        continue;
+                    }
+                }
+                if (e & kEndOfBlock) {
+                    consume(e);
+                    endOfBlock = true;
+                    break;
+                }
                 if (e & kInvalid) {
                     Save(in, out, bits, left);
                     Corrupt(u"decoded an invalid length symbol: greater than 285 [DecodeData]");
                 }
-                bits >>= e & 0x1F;
-                left -= e & 0x1F;
-                endOfBlock = true;
-                break;
             }
-            {
-                const std::size_t length = (e >> 16) + (LowBits(bits, e & 0x1F) >> ((e >> 8) & 0xF));
-                bits >>= e & 0x1F;
-                left -= e & 0x1F;
-                if (left < 32) refill();
-                const std::uint32_t d = Lookup(dist, kDistRoot, bits, left);
-                if (d & kInvalid) {
-                    Save(in, out, bits, left);
-                    Corrupt(u"decoded an invalid distance symbol: greater than 29 [DecodeData]");
-                }
-                const std::size_t distance = (d >> 16) + (LowBits(bits, d & 0x1F) >> ((d >> 8) & 0xF));
-                bits >>= d & 0x1F;
-                left -= d & 0x1F;
-                if (distance > static_cast<std::size_t>(out - base)) {
-                    Save(in, out, bits, left);
-                    Corrupt(u"distance reaches before the first output byte [DecodeData]");
-                }
-                CopyMatch(out, distance, length);
-                out += length;
+            const std::uint32_t length = value(e, bits);
+            consume(e);
+            if (static_cast<std::uint8_t>(left) < kDistanceRefillBelow) refill();
+            std::uint32_t d = dist[bits & kDistMask];
+            if (d & kSubtable) [[unlikely]] {
+                consume(d);
+                d = dist[(d >> 16) + LowBits(bits, (d >> 8) & 0xF)];
             }
+            if (d & kInvalid) [[unlikely]] {
+                Save(in, out, bits, left);
+                Corrupt(u"decoded an invalid distance symbol: greater than 29 [DecodeData]");
+            }
+            const std::uint32_t distance = value(d, bits);
+            consume(d);
+            if (reinterpret_cast<std::uintptr_t>(out) - reinterpret_cast<std::uintptr_t>(base) < distance) [[unlikely]] {
+                Save(in, out, bits, left);
+                Corrupt(u"distance reaches before the first output byte [DecodeData]");
+            }
+            e = litlen[bits & kRootMask];
+            refill();
+            CopyMatch(out, distance, length);
+            out += length;
         }
         Save(in, out, bits, left);
         return endOfBlock;
     }
 
-    void Save(const std::uint8_t* in, std::uint8_t* out, std::uint64_t bits, unsigned left) {
+    void Save(const std::uint8_t* in, std::uint8_t* out, std::uint64_t bits, std::uint32_t left) {
         inPos_ = static_cast<std::size_t>(in - inbuf_.get());
         out_ = static_cast<std::size_t>(out - win_.get());
         bitBuf_ = bits;
-        bitsLeft_ = left;
+        bitsLeft_ = static_cast<std::uint8_t>(left);
     }
 
     TStream& in_;
     TStream& dest_;
     const TBxDeflateHelper& opts_;
     const bool deflate64_;
+    const std::size_t history_;
 
-    // Left uninitialised: nothing is read before it is written (distances are checked).
+    // Left uninitialised: no output is taken from bytes not written (distances are checked); a
+    // short-distance match copy reads a few of them and overwrites them.
     std::unique_ptr<std::uint8_t[]> inbuf_;
     std::size_t inPos_ = 0, inEnd_ = 0;
     std::int64_t totalRead_ = 0;
     std::uint64_t bitBuf_ = 0;
     unsigned bitsLeft_ = 0;
     int overrun_ = 0;
+    bool sourceEnded_ = false;
 
     std::unique_ptr<std::uint8_t[]> win_;
     std::size_t out_ = 0, winStart_ = 0;
     std::int64_t flushed_ = 0;
-    std::uint32_t crc_ = 0xFFFFFFFFu;
+    std::uint32_t crc_ = 0;
     bool flushFailed_ = false;
 
     std::array<std::uint32_t, kLitlenTableSize> litlen_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "plugins/boxspill/archive/BxCrc32.h"
 #include "plugins/boxspill/archive/BxCrypt.h"
 #include "plugins/boxspill/archive/BxExcept.h"
 #include "plugins/boxspill/archive/BxUtils.h"
@@ -53,7 +54,7 @@ std::uint32_t TBxUnzipHelper::Execute() {
     bitCount_ = padBits_ = 0;
     noMoreInput_ = endOfInput_ = false;
     total_ = flushed_ = 0;
-    crc_ = 0xFFFFFFFFu;
+    crc_ = 0;
     packedLeft_ = PackedSize;
     if (decoder_) {
         decoder_->DecodeHeader();
@@ -80,7 +81,7 @@ std::uint32_t TBxUnzipHelper::Execute() {
         throw;
     }
     FlushOutput();
-    return ~crc_;
+    return crc_;
 }
 
 // --- input bits --------------------------------------------------------------------------------
@@ -145,7 +146,7 @@ void TBxUnzipHelper::FlushOutput() {
         const std::size_t at = flushed_ & kHistoryMask;
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(total_ - flushed_, kHistorySize - at));
         target_.WriteBuffer(history_.data() + at, n);
-        crc_ = BxCrc32UpdateLarge(crc_, history_.data() + at, n);
+        crc_ = BxCrc32(crc_, history_.data() + at, n);
         flushed_ += n;
     }
     const std::uint8_t percent = BxProgressPercent(static_cast<std::int64_t>(flushed_), UnpackedSize);

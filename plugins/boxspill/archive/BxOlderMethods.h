@@ -76,7 +76,7 @@ private:
     std::vector<std::uint8_t> history_;
     std::uint64_t total_ = 0;
     std::uint64_t flushed_ = 0;
-    std::uint32_t crc_ = 0xFFFFFFFFu;
+    std::uint32_t crc_ = 0;
     std::uint8_t lastPercent_ = 0;
 };
 

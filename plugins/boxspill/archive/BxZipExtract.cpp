@@ -7,6 +7,7 @@
 #include "platform/fileinfo.h"
 #include "platform/files.h"
 #include "platform/percent.h"
+#include "plugins/boxspill/archive/BxCrc32.h"
 #include "plugins/boxspill/archive/BxCrypt.h"
 #include "plugins/boxspill/archive/BxExcept.h"
 #include "plugins/boxspill/archive/BxInflate.h"
@@ -20,8 +21,7 @@ namespace {
 constexpr std::uint8_t kHighestVersion = 21;
 constexpr std::size_t kStoredChunk = 65536;
 
-// Passes at most `limit` bytes on to the target and keeps the CRC-32 of what it passed; the rest
-// is counted and dropped.
+// Passes at most `limit` bytes on to the target; the rest is counted and dropped.
 class TBxEntryOutput : public TStream {
 public:
     TBxEntryOutput(TStream& target, std::uint64_t limit) : target_(target), limit_(limit) {}
@@ -31,7 +31,6 @@ public:
         const auto pass = static_cast<std::size_t>(std::min<std::uint64_t>(count, limit_ - written_));
         if (pass) {
             target_.WriteBuffer(buffer, pass);
-            crc_ = BxCrc32UpdateLarge(crc_, static_cast<const std::uint8_t*>(buffer), pass);
             written_ += pass;
         }
         excess_ += count - pass;
@@ -45,7 +44,6 @@ public:
     std::int64_t Size() override { return static_cast<std::int64_t>(written_ + excess_); }
     void SetSize(std::int64_t) override { throw EAssertionFailed(u"TBxEntryOutput.SetSize: the output only grows"); }
 
-    std::uint32_t Crc() const { return ~crc_; }
     bool Overran() const { return excess_ > 0; }
 
 private:
@@ -53,7 +51,6 @@ private:
     std::uint64_t limit_;
     std::uint64_t written_ = 0;
     std::uint64_t excess_ = 0;
-    std::uint32_t crc_ = 0xFFFFFFFFu;
 };
 
 TBxPasswordState PasswordState(TBxZipArchive& archive) {
@@ -67,12 +64,14 @@ void ReportBadCrc(TBxZipArchive& archive, TBxZipItem& item) {
                                  EBxZipBadCRC::kCode);
 }
 
-void StoredCopy(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uint32_t check) {
+// Each engine returns the CRC-32 of all it wrote, excess included.
+std::uint32_t StoredCopy(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uint32_t check) {
     TStream& data = archive.ArchiveData();
     const std::uint64_t size = static_cast<std::uint64_t>(item.GetUnpackedSize());
     std::uint64_t left = static_cast<std::uint64_t>(item.GetPackedSize());
     std::uint8_t lastPercent = 0;
     bool abort = false;
+    std::uint32_t crc = 0;
     try {
         std::unique_ptr<TBxDfDecryptStream> decrypted;
         if (item.GetEncrypted()) {
@@ -98,6 +97,7 @@ void StoredCopy(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uin
                 archive.ReportProgress(percent, abort);
                 lastPercent = percent;
             }
+            crc = BxCrc32(crc, buffer.data(), n);
             out.WriteBuffer(buffer.data(), n);
         }
     } catch (const EBxUserAbort&) {
@@ -108,17 +108,15 @@ void StoredCopy(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uin
         archive.ReportProgress(100, ignored);
     }
     if (abort) throw EBxUserAbort();
+    return crc;
 }
 
-void InflateEntry(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uint32_t check) {
+std::uint32_t InflateEntry(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uint32_t check) {
     TBxDeflateHelper helper;
     if (item.CompressionMethod() == 9) helper.InflateOptions |= ioDeflate64;
     helper.InputSize = item.GetPackedSize();
     helper.OnInflateProgress = [&archive](int percent) { archive.RelayInflateProgress(percent); };
-    if (!item.GetEncrypted()) {
-        Inflate(archive.ArchiveData(), out, &helper);
-        return;
-    }
+    if (!item.GetEncrypted()) return Inflate(archive.ArchiveData(), out, &helper);
     helper.DecryptCheck = check;
     helper.DecryptFrontEnd = [](TStream& source, const std::string& password, std::uint32_t value) {
         auto stream = std::make_unique<TBxDfDecryptStream>(source, password, value);
@@ -126,18 +124,20 @@ void InflateEntry(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::u
         return std::unique_ptr<TStream>(std::move(stream));
     };
     auto state = PasswordState(archive);
+    std::uint32_t crc = 0;
     RunWithZipPassword(state, [&](const std::string& password) {
         helper.DecryptPassword = password;
         try {
-            Inflate(archive.ArchiveData(), out, &helper);
+            crc = Inflate(archive.ArchiveData(), out, &helper);
             return true;
         } catch (const EBxInflatePasswordError&) {
             return false;
         }
     });
+    return crc;
 }
 
-void OlderMethodEntry(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uint32_t check) {
+std::uint32_t OlderMethodEntry(TBxZipArchive& archive, TBxZipItem& item, TStream& out, std::uint32_t check) {
     std::unique_ptr<TBxZDecoder> decoder;
     if (item.GetEncrypted()) {
         decoder = std::make_unique<TBxZDecoder>(archive.Password, check, archive.ArchiveData());
@@ -151,7 +151,7 @@ void OlderMethodEntry(TBxZipArchive& archive, TBxZipItem& item, TStream& out, st
     engine.ImplodeDictionary = item.ImplodeDictionary();
     engine.ImplodeTreeCount = item.ImplodeTreeCount();
     engine.OnProgress = [&archive](std::uint8_t percent, bool& abort) { archive.ReportProgress(percent, abort); };
-    engine.Execute();
+    return engine.Execute();
 }
 
 // Makes the archive's stream stand on the volume where the entry starts.
@@ -206,13 +206,14 @@ void ExtractZipEntryToStream(TBxZipArchive& archive, TBxZipItem& item, TStream& 
         throw EBxReadError();
 
     TBxEntryOutput out(target, static_cast<std::uint64_t>(item.GetUnpackedSize()));
+    std::uint32_t crc;
     switch (local.CompressionMethod()) {
-        case 0: StoredCopy(archive, item, out, check); break;
+        case 0: crc = StoredCopy(archive, item, out, check); break;
         case 8:
-        case 9: InflateEntry(archive, item, out, check); break;
-        default: OlderMethodEntry(archive, item, out, check); break;
+        case 9: crc = InflateEntry(archive, item, out, check); break;
+        default: crc = OlderMethodEntry(archive, item, out, check); break;
     }
-    if (out.Crc() != item.GetCrc() || out.Overran()) ReportBadCrc(archive, item);
+    if (crc != item.GetCrc() || out.Overran()) ReportBadCrc(archive, item);
 }
 
 void ExtractZipEntryToFile(TBxZipArchive& archive, TBxZipItem& item, const std::u16string& fileName) {

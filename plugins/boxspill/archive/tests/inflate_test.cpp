@@ -136,6 +136,19 @@ TEST(Inflate, MatchesZlibOnEveryKindOfInput) {
     }
 }
 
+TEST(Inflate, RepeatsPatternsOfEveryShortPeriod) {
+    // Matches whose distance is shorter than their length overlap their own output; each period
+    // below the copy's word sizes takes its own path.
+    for (std::size_t period = 1; period <= 40; ++period) {
+        const Bytes pattern = Random(period, static_cast<unsigned>(period));
+        Bytes data = Random(7, 99);
+        while (data.size() < 3000) data.insert(data.end(), pattern.begin(), pattern.end());
+        const Bytes tail = TextLike(50, static_cast<unsigned>(period));
+        data.insert(data.end(), tail.begin(), tail.end());
+        EXPECT_EQ(Decode(Deflate(data, 9)).out, data) << "period " << period;
+    }
+}
+
 TEST(Inflate, StopsAfterTheRequestedCountAlsoInStoredBlocks) {
     for (int level : {0, 6}) {
         const Bytes data = Random(1 << 20, 5);

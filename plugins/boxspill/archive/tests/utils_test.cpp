@@ -105,22 +105,21 @@ TEST(BxCrc32, MatchesTheBitwiseDefinitionAtEveryLengthAndAlignment) {
     std::uint32_t seed = 1;
     for (auto& b : data) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
     for (std::size_t offset : {0, 1, 7}) {
-        for (std::size_t n = 0; n < 300; ++n) {
-            std::uint32_t c = 0xFFFFFFFF;
-            BxCrc32Update(c, data.data() + offset, static_cast<std::int32_t>(n));
-            ASSERT_EQ(c ^ 0xFFFFFFFF, reference(data.data() + offset, n)) << n << "@" << offset;
-        }
-        std::uint32_t c = 0xFFFFFFFF;
-        BxCrc32Update(c, data.data() + offset, 4096);
-        EXPECT_EQ(c ^ 0xFFFFFFFF, reference(data.data() + offset, 4096));
+        for (std::size_t n = 0; n < 300; ++n)
+            ASSERT_EQ(BxCrc32(0, data.data() + offset, n), reference(data.data() + offset, n)) << n << "@" << offset;
+        EXPECT_EQ(BxCrc32(0, data.data() + offset, 4096), reference(data.data() + offset, 4096));
+        // Pieces chain, whatever the split.
+        for (std::size_t split : {0, 5, 64, 1000, 4096})
+            EXPECT_EQ(BxCrc32(BxCrc32(0, data.data() + offset, split), data.data() + offset + split, 4096 - split),
+                      reference(data.data() + offset, 4096))
+                << split << "@" << offset;
     }
     const char* digits = "123456789";
+    EXPECT_EQ(BxCrc32(0, digits, 9), 0xCBF43926u);
     std::uint32_t c = 0xFFFFFFFF;
     for (int i = 0; i < 9; ++i) c = BxCrc32UpdateByte(static_cast<std::uint8_t>(digits[i]), c);
     EXPECT_EQ(c ^ 0xFFFFFFFF, 0xCBF43926u);
-    std::uint32_t unchanged = 1234;
-    BxCrc32Update(unchanged, digits, -5);
-    EXPECT_EQ(unchanged, 1234u);
+    EXPECT_EQ(BxCrc32(1234, digits, 0), 1234u);
 }
 
 TEST(BxFolders, MakeFolderPathCreatesEachLevelAndReportsTheSystemCode) {
