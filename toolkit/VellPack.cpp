@@ -89,4 +89,16 @@ std::u16string Trim(std::u16string_view text) {
     return std::u16string(text.substr(start, end - start));
 }
 
+std::u16string ReplaceAll(std::u16string_view source, std::u16string_view oldText, std::u16string_view newText) {
+    if (oldText.empty()) return std::u16string(source);
+    std::u16string result;
+    std::size_t from = 0;
+    for (std::size_t at; (at = source.find(oldText, from)) != std::u16string_view::npos; from = at + oldText.size()) {
+        result.append(source.substr(from, at - from));
+        result.append(newText);
+    }
+    result.append(source.substr(from));
+    return result;
+}
+
 }  // namespace hx

@@ -23,6 +23,9 @@ std::u16string ExtractURLFileName(std::u16string_view path);
 std::u16string ZeroPad(std::int32_t value, std::uint8_t width);
 // Removes the characters with codes 0 to 32 at both ends.
 std::u16string Trim(std::u16string_view text);
+// Replaces every occurrence of `oldText`, scanning from the left without overlap; the inserted
+// text is never scanned again. An empty `oldText` leaves the source as it is.
+std::u16string ReplaceAll(std::u16string_view source, std::u16string_view oldText, std::u16string_view newText);
 
 // Folder of the running process's executable with its trailing backslash, set at start-up.
 extern const std::u16string& AppPath;

@@ -13,18 +13,6 @@
 
 namespace hx {
 
-std::u16string ReplaceAll(std::u16string_view source, std::u16string_view oldText, std::u16string_view newText) {
-    if (oldText.empty()) return std::u16string(source);
-    std::u16string result;
-    std::size_t from = 0;
-    for (std::size_t at; (at = source.find(oldText, from)) != std::u16string_view::npos; from = at + oldText.size()) {
-        result.append(source.substr(from, at - from));
-        result.append(newText);
-    }
-    result.append(source.substr(from));
-    return result;
-}
-
 std::u16string NormalizeDirPath(std::u16string_view path) {
     std::u16string result = ReplaceAll(path, u"/", u"\\");
     if (!result.starts_with(u"\\\\")) result = ReplaceAll(result, u"\\\\", u"\\");

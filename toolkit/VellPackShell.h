@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/VellPack.h"
+
 namespace hx {
 
 using TStringList = std::vector<std::u16string>;
-
-// Replaces every occurrence of `oldText`, scanning from the left without overlap; the inserted
-// text is never scanned again. An empty `oldText` leaves the source as it is.
-std::u16string ReplaceAll(std::u16string_view source, std::u16string_view oldText, std::u16string_view newText);
 
 // Slashes become backslashes; outside a network path one pass turns each "\\" into "\"; a
 // trailing backslash is added when missing (empty text stays empty).

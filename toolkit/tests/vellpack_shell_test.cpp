@@ -19,14 +19,6 @@
 namespace hx {
 namespace {
 
-TEST(ReplaceAll, ScansLeftToRightWithoutOverlapOrRescan) {
-    EXPECT_EQ(ReplaceAll(u"a/b/c/", u"/", u"\\"), u"a\\b\\c\\");
-    EXPECT_EQ(ReplaceAll(u"xaaay", u"aa", u"b"), u"xbay");
-    EXPECT_EQ(ReplaceAll(u"aaa", u"a", u"aa"), u"aaaaaa");  // inserted text is not scanned again
-    EXPECT_EQ(ReplaceAll(u"Aa", u"a", u"b"), u"Ab");        // case matters
-    EXPECT_EQ(ReplaceAll(u"source", u"", u"x"), u"source");
-}
-
 TEST(NormalizeDirPath, SlashesDoubledBackslashesAndTrailingBackslash) {
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"C:/a/b", u"C:\\a\\b\\"},

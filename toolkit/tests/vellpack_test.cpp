@@ -95,6 +95,14 @@ TEST(ZeroPad, PadsTheDigitsNotTheSign) {
     for (const auto& c : cases) EXPECT_EQ(ZeroPad(c.value, c.width), c.text) << c.value;
 }
 
+TEST(ReplaceAll, ScansLeftToRightWithoutOverlapOrRescan) {
+    EXPECT_EQ(ReplaceAll(u"a/b/c/", u"/", u"\\"), u"a\\b\\c\\");
+    EXPECT_EQ(ReplaceAll(u"xaaay", u"aa", u"b"), u"xbay");
+    EXPECT_EQ(ReplaceAll(u"aaa", u"a", u"aa"), u"aaaaaa");  // inserted text is not scanned again
+    EXPECT_EQ(ReplaceAll(u"Aa", u"a", u"b"), u"Ab");        // case matters
+    EXPECT_EQ(ReplaceAll(u"source", u"", u"x"), u"source");
+}
+
 TEST(Trim, RemovesControlsAndBlanksAtBothEnds) {
     EXPECT_EQ(Trim(u"\t a b \r\n"), u"a b");
     EXPECT_EQ(Trim(std::u16string(u"\0x\0", 3)), u"x");
