@@ -11,10 +11,10 @@
 #   hx_add_bench(NAME SOURCES ... [LIBS ...])
 #     A benchmark program (bench preset). Run alone it measures at full size; CTest runs it once
 #     with --quick on a small input, so that a benchmark cannot rot unseen.
-#   hx_add_plugin(NAME SOURCES ... [LIBS ...] [DEF file])
+#   hx_add_plugin(NAME SOURCES ... [LIBS ...] [DEF file] [NO_ICON])
 #     A plug-in library NAME.hxp (Windows builds) with plain stdcall export names, the common
-#     exports and the icon "MAIN_32" of the contract.
-#   hx_add_descriptor_plugin(NAME SOURCES ... [LIBS ...])
+#     exports and the icon "MAIN_32" of the contract (left out with NO_ICON).
+#   hx_add_descriptor_plugin(NAME SOURCES ... [LIBS ...] [NO_ICON])
 #     A descriptor plug-in: hx_add_plugin with the descriptor export, its .def and the look-up
 #     toolkit.
 
@@ -91,20 +91,27 @@ function(hx_add_bench name)
 endfunction()
 
 function(hx_add_plugin name)
-  cmake_parse_arguments(T "" "DEF" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_ICON" "DEF" "SOURCES;LIBS" ${ARGN})
   if(NOT WIN32)
     return()
   endif()
   add_library(${name} SHARED ${T_SOURCES} ${T_DEF})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".hxp")
   target_link_libraries(${name} PRIVATE ${T_LIBS} hx::contract)
+  if(NOT T_NO_ICON)
+    target_link_libraries(${name} PRIVATE hx::contract_icon)
+  endif()
   # The .def names the exports plainly; the fix-up binds them to the decorated stdcall symbols.
   target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
 endfunction()
 
 function(hx_add_descriptor_plugin name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  hx_add_plugin(${name}
+  cmake_parse_arguments(T "NO_ICON" "" "SOURCES;LIBS" ${ARGN})
+  set(icon "")
+  if(T_NO_ICON)
+    set(icon NO_ICON)
+  endif()
+  hx_add_plugin(${name} ${icon}
     SOURCES ${T_SOURCES}
     LIBS ${T_LIBS} hx::contract_descriptor hx::descriptor hx::toolkit hx::platform
     DEF ${CMAKE_SOURCE_DIR}/contract/descriptor_exports.def)

@@ -19,6 +19,8 @@ object with any of:
   "cut_short": 40                   announce the whole body's length, send only this many bytes of
                                     it and close the connection
   "headers": {"X-Name": "value"}
+  "times": 1, "then": {...}         answer as this route for the first `times` requests (since the
+                                    log was last cleared), then as the route "then"
 
 Without a route a request is served from the site folder ("/" gives "index.html"); an unknown
 path is a 404. Run it from the command line to look at a site in a browser:
@@ -43,6 +45,7 @@ class FixtureServer:
     def __init__(self, site_dir, port=0):
         self.site = Path(site_dir).resolve()
         self.requests = []
+        self._served = {}
         self._lock = threading.Lock()
         server = self
 
@@ -80,6 +83,7 @@ class FixtureServer:
     def clear_log(self):
         with self._lock:
             self.requests.clear()
+            self._served.clear()
 
     def _routes(self):
         f = self.site / "routes.json"
@@ -92,11 +96,17 @@ class FixtureServer:
                                   "user_agent": h.headers.get("User-Agent"),
                                   "referer": h.headers.get("Referer")})
         routes = self._routes()
-        route = routes.get(parts.path + ("?" + parts.query if parts.query else ""))
-        if route is None:
-            route = routes.get(parts.path)
+        key = parts.path + ("?" + parts.query if parts.query else "")
+        if key not in routes:
+            key = parts.path
+        route = routes.get(key)
         if route is None:
             return self._serve_file(h, parts.path)
+        if "then" in route:
+            with self._lock:
+                served = self._served[key] = self._served.get(key, 0) + 1
+            if served > route.get("times", 1):
+                route = route["then"]
         if route.get("drop"):
             h.close_connection = True
             h.connection.shutdown(2)

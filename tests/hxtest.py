@@ -5,8 +5,10 @@ The tests run from CTest, which sets HX_SOURCE_DIR and HX_BINARY_DIR (the win64 
 """
 import json
 import os
+import shutil
 import subprocess
 import tempfile
+import unittest
 from pathlib import Path
 
 from fixture_server import FixtureServer  # noqa: F401  (re-exported for the tests)
@@ -103,3 +105,43 @@ def describe(case, plugin, caption, *args, env=None):
 def scratch_dir():
     """A fresh folder for a test's files, removed at exit."""
     return tempfile.TemporaryDirectory(prefix="hx-e2e-")
+
+
+class SiteCase(unittest.TestCase):
+    """Look-ups of a descriptor plug-in against its fixture site, served for the test class.
+
+    Pages name the site's own address, so the site folder is copied and the running server's
+    address written into the copies' pages in place of {{SITE}}. A subclass names SITE_DIR, PLUGIN
+    (its file name), CAPTION (what it registers) and site_env(url), the settings that point the
+    plug-in at the site."""
+    SITE_DIR = None
+    PLUGIN = None
+    CAPTION = None
+
+    @classmethod
+    def site_env(cls, url):
+        return {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls._scratch = scratch_dir()
+        cls.site = Path(cls._scratch.name) / "site"
+        shutil.copytree(cls.SITE_DIR, cls.site)
+        cls.server = FixtureServer(cls.site).start()
+        cls.url = cls.server.url
+        for page in cls.site.rglob("*.html"):
+            page.write_bytes(page.read_bytes().replace(b"{{SITE}}", cls.url.encode()))
+        cls.plugin = winpath(build_file(cls.PLUGIN))
+        cls.env = cls.site_env(cls.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls._scratch.cleanup()
+
+    def setUp(self):
+        self.server.clear_log()
+
+    def describe(self, *args):
+        """Runs hxhost describe (see describe above); returns the events of each look-up."""
+        return describe(self, self.plugin, self.CAPTION, *args, env=self.env)
