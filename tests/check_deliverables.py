@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the 32-bit deliverables of a win32 build tree: each is a 32-bit PE file, a plug-in
-exports exactly its plain (undecorated) names, and every file imports only Windows system DLLs,
-so nothing of the compiler's run time has to travel with it.
+exports exactly its plain (undecorated) names and carries the icon "MAIN_32" unless it has none,
+and every file imports only Windows system DLLs, so nothing of the compiler's run time has to
+travel with it.
 
   check_deliverables.py BUILD_DIR
 """
@@ -19,6 +20,8 @@ EXPORTS = {
     "boxspill.hxp": COMMON | {"PluginRegUnPackFunctions"},
     "HXUpdater.exe": set(),
 }
+# Plug-ins without an icon resource.
+WITHOUT_ICON = {"mediora.hxp"}
 # Bytes of arguments that each export removes from the stack (stdcall).
 ARGUMENT_BYTES = {"PluginLoad": 4, "PluginUnLoad": 0, "PluginGetInfo": 0, "PluginSetup": 0,
                   "PluginInitialize": 0, "PluginRegDescriptorFunctions": 4, "PluginRegUnPackFunctions": 4}
@@ -40,7 +43,8 @@ def dump(path):
             if not m:
                 break
             exports.add(m.group(1))
-    return fmt, imports, exports
+    has_icon = re.search(r"Entry: name: .*: MAIN_32,", out) is not None
+    return fmt, imports, exports, has_icon
 
 
 def stdcall_problems(path, exports):
@@ -59,7 +63,7 @@ def main():
     if not found:
         problems.append(f"no deliverable in {build}")
     for p in sorted(found):
-        fmt, imports, exports = dump(p)
+        fmt, imports, exports, has_icon = dump(p)
         if fmt != "pei-i386":
             problems.append(f"{p.name}: format {fmt}, not 32-bit")
         foreign = sorted(d for d in imports if d not in SYSTEM_DLLS and not d.startswith("api-ms-win-"))
@@ -70,6 +74,8 @@ def main():
             problems.append(f"{p.name}: exports {sorted(exports)}, want {sorted(want)}")
         if p.suffix == ".hxp":
             problems += stdcall_problems(p, want & exports)
+            if has_icon != (p.name not in WITHOUT_ICON):
+                problems.append(f"{p.name}: icon MAIN_32 {'present' if has_icon else 'missing'}")
         print(f"{p.name}: {fmt}, exports {sorted(exports)}, imports {sorted(imports)}")
     for line in problems:
         print("FAIL:", line)
