@@ -123,7 +123,7 @@ PROCESS_INFORMATION Launch(const std::u16string& exe, const std::u16string& args
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     EXPECT_TRUE(CreateProcessW(Wide(exe), Wide(line), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        << ToUtf8(exe);
+        << ToUtf8(exe) << " (error " << GetLastError() << ")";
     return pi;
 }
 
