@@ -29,8 +29,8 @@ std::size_t SchemeLength(std::u16string_view url) {
     for (std::size_t i = 0; i < url.size(); ++i) {
         const char16_t c = url[i];
         if (c == u':') return i;
-        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        const bool other = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+        const bool letter = IsAsciiLetter(c);
+        const bool other = IsAsciiDigit(c) || c == u'+' || c == u'-' || c == u'.';
         if (!letter && !(i > 0 && other)) return 0;
     }
     return 0;

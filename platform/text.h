@@ -34,6 +34,14 @@ bool IsCharAlphaNumeric(char16_t c);
 std::u16string LowerCase(std::u16string_view text);
 std::u16string UpperCase(std::u16string_view text);
 
+// ASCII classes: only A-Z, a-z and 0-9 count, whatever the locale.
+template <typename C>
+constexpr bool IsAsciiLetter(C c) { return (c >= C('a') && c <= C('z')) || (c >= C('A') && c <= C('Z')); }
+template <typename C>
+constexpr bool IsAsciiDigit(C c) { return c >= C('0') && c <= C('9'); }
+template <typename C>
+constexpr bool IsAsciiAlnum(C c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
+
 // ASCII-only casing and comparison: only A-Z and a-z change, whatever the locale. Protocol
 // names, tags, entity names, extensions and device names are matched this way. For char and
 // char16_t text alike.

@@ -32,13 +32,16 @@ std::u16string StripHTMLTags(std::u16string_view text) {
 }
 
 std::u16string URLEncode(std::u16string_view text, bool utf8) {
+    return PercentEncode(utf8 ? ToUtf8(text) : ToAnsi(text));
+}
+
+std::u16string PercentEncode(std::string_view bytes, std::string_view alsoKept) {
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    const std::string bytes = utf8 ? ToUtf8(text) : ToAnsi(text);
     std::u16string out;
     out.reserve(bytes.size() * 3);
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+        if (IsAsciiAlnum(ch) || alsoKept.find(ch) != std::string_view::npos) {
             out += static_cast<char16_t>(b);
         } else {
             out += u'%';

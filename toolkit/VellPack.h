@@ -12,6 +12,8 @@ std::u16string StripHTMLTags(std::u16string_view text);
 // Percent-encodes every byte but ASCII letters and digits; the bytes are UTF-8 when utf8 is
 // true, else the system's ANSI code page (lacked characters become its default character).
 std::u16string URLEncode(std::u16string_view text, bool utf8);
+// Percent-encodes every byte but ASCII letters, digits and the bytes in alsoKept.
+std::u16string PercentEncode(std::string_view bytes, std::string_view alsoKept = {});
 // Cuts the text before the first delimiter off source and returns it (source keeps what follows
 // the delimiter); without a delimiter returns all of source and empties it.
 std::u16string FetchPart(std::u16string& source, std::u16string_view delimiter, bool ignoreCase);

@@ -47,7 +47,7 @@ bool IsDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
 // A full path below a drive's or share's root: "X:\name..." or "\\server\share\name...".
 bool IsFullPathBelowRoot(std::u16string_view path) {
     std::size_t rest;
-    if (path.size() >= 3 && path[1] == u':' && IsDelimiter(path[2]) && AsciiLower(path[0]) >= u'a' && AsciiLower(path[0]) <= u'z') {
+    if (path.size() >= 3 && path[1] == u':' && IsDelimiter(path[2]) && IsAsciiLetter(path[0])) {
         rest = 3;
     } else if (path.size() >= 2 && IsDelimiter(path[0]) && IsDelimiter(path[1])) {
         // Skip the server and share names.

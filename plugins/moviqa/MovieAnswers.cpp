@@ -102,16 +102,7 @@ std::u16string DetailAddress(std::u16string_view service, std::u16string_view ap
 }
 
 std::u16string EncodePathSegment(std::u16string_view text) {
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    std::u16string out;
-    for (const char byte : ToUtf8(text)) {
-        const auto b = static_cast<unsigned char>(byte);
-        const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                          b == '-' || b == '.' || b == '_' || b == '~';
-        if (keep) out += static_cast<char16_t>(b);
-        else out += {u'%', kHex[b >> 4], kHex[b & 15]};
-    }
-    return out;
+    return PercentEncode(ToUtf8(text), "-._~");
 }
 
 }  // namespace hx::moviqa

@@ -212,8 +212,7 @@ bool TBxArchive::PrepareTargetPath(TBxArchiveItem& item, std::u16string& target)
     const bool folderTarget = !name.empty() && name.back() == u'\\';
 
     std::size_t start = 0;
-    if (name.size() >= 2 && name[1] == u':' &&
-        ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z')))
+    if (name.size() >= 2 && name[1] == u':' && IsAsciiLetter(name[0]))
         start = 2;
     std::vector<std::u16string> parts;
     for (auto& part : SplitAtBackslash(name.substr(start)))

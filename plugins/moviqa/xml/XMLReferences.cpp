@@ -37,9 +37,6 @@ const TEntityName EntityNames[EntityNameCount] = {
 
 namespace {
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || IsAsciiLetter(c); }
-
 // The rows for the upper-case Latin-1 letters have a lower-case twin 32 codes higher.
 char16_t LowerForm(char16_t code) {
     return (code >= 192 && code <= 222 && code != 215) ? code + 32 : code;
