@@ -11,6 +11,12 @@ namespace hx {
 
 std::int32_t ChooseSearchResult() { return ChooseItem(HostHandle, &SearchResults); }
 
+std::optional<std::u16string> ChooseSearchResultKey() {
+    const std::int32_t choice = ChooseSearchResult();
+    if (choice < 0 || static_cast<std::size_t>(choice) >= SearchResultCount()) return std::nullopt;
+    return std::u16string(SearchResults[choice].Key);
+}
+
 void DownloadToFile(const std::u16string& url, const std::u16string& fileName) {
     TFileStream file(fileName, FileMode::fmCreate);
     THttpRequest request;

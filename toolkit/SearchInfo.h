@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ void AddSearchResult(std::u16string_view caption, std::u16string_view key);
 void ClearSearchResults();
 // Lends the list to Hoardex's chooser; its answer unchanged (-1 when the user cancelled).
 std::int32_t ChooseSearchResult();
+// Lets the user choose from the list; the chosen element's key, or nothing when the user
+// cancelled or the chooser answered an index outside the list.
+std::optional<std::u16string> ChooseSearchResultKey();
 
 // Keeps a text that a look-up writes into the item; it stays valid until ReleaseItemTexts,
 // which the handler calls when the next look-up starts.

@@ -65,10 +65,9 @@ void RunSearch(const std::u16string& query) {
         MessageBox(u"Nothing found.", u"Probe search", mbOK | mbIconInformation);
         return;
     }
-    const std::int32_t chosen = ChooseSearchResult();
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= SearchResultCount()) return;
-    const std::u16string key = SearchResults[chosen].Key;
-    const std::u16string url = prefix + key;
+    const std::optional<std::u16string> key = ChooseSearchResultKey();
+    if (!key) return;
+    const std::u16string url = prefix + *key;
     const auto page = Lines(Fetch(url));
     ClearSearchResults();
 

@@ -38,10 +38,9 @@ void SearchTitle(const std::u16string& query, const std::u16string& domain) {
         MessageBox(u"Sorry, movie not found!", u"cinetra", mbOK);
         return;
     }
-    const std::int32_t choice = ChooseSearchResult();
-    if (choice < 0 || static_cast<std::size_t>(choice) >= SearchResultCount()) return;
-    const std::u16string key = SearchResults[choice].Key;
-    ParseTitlePage(key);
+    const std::optional<std::u16string> key = ChooseSearchResultKey();
+    if (!key) return;
+    ParseTitlePage(*key);
     ClearSearchResults();
 }
 

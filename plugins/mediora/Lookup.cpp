@@ -38,10 +38,9 @@ void SearchMovie(const std::u16string& query) {
             Message(u"Sorry, movie not found!");
             return;
         }
-        const std::int32_t choice = ChooseSearchResult();
-        if (choice < 0 || static_cast<std::size_t>(choice) >= SearchResultCount()) return;
-        const std::u16string key = SearchResults[choice].Key;
-        GetMovieInfo(key);
+        const std::optional<std::u16string> key = ChooseSearchResultKey();
+        if (!key) return;
+        GetMovieInfo(*key);
         ClearSearchResults();
     } else if (count > 100) {
         Message(u"Sorry, there are too many possible matches, please adjust your search and retry.");

@@ -61,10 +61,9 @@ void SearchMovies(const std::u16string& query) {
         MessageBox(u"Sorry, movie not found!", u"moviqa", mbOK);
         return;
     }
-    const std::int32_t choice = ChooseSearchResult();
-    if (choice < 0 || static_cast<std::size_t>(choice) >= SearchResultCount()) return;
-    const std::u16string id = SearchResults[choice].Key;
-    LoadMovieDetails(id);
+    const std::optional<std::u16string> id = ChooseSearchResultKey();
+    if (!id) return;
+    LoadMovieDetails(*id);
     ClearSearchResults();
 }
 
