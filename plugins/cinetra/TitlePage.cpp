@@ -1,6 +1,7 @@
 #include "plugins/cinetra/TitlePage.h"
 
 #include "plugins/cinetra/Regex.h"
+#include "plugins/cinetra/Runtime.h"
 #include "toolkit/SearchInfo.h"
 #include "toolkit/VellPack.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr std::u16string_view kTitle = u"<h1.*?>\\s*(.*?)\\s*<";
 constexpr std::u16string_view kYear = u"<a href=\"/year/.+?>(.*?)</a";
-constexpr std::u16string_view kRuntime = u"Runtime:</h4>\\s*<time.*\">(.*)\\s*</time";
 constexpr std::u16string_view kGenre = u"<a href\\=\"/keyword/[\\w\\-]+\">(.*?)</a>";
 constexpr std::u16string_view kRating = u"<span itemprop=\"ratingValue\">(\\d{1,2}\\.\\d)";
 constexpr std::u16string_view kSummary = u"<p itemprop=\"description\">\\s*(.*?)\\s*</p>";
@@ -58,7 +58,7 @@ TTitlePage ReadTitlePage(std::u16string_view page) {
     TTitlePage title;
     title.Title = Trim(FirstValue(re, kTitle));
     title.Year = FirstValue(re, kYear);
-    title.Runtime = Trim(FirstValue(re, kRuntime));
+    title.Runtime = Trim(FindRuntime(page).value_or(u""));
     title.Genres = JoinMatches(re, kGenre);
     title.Rating = FirstValue(re, kRating);
     title.Summary = FirstValue(re, kSummary);

@@ -5,25 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "plugins/cinetra/tests/title_pages.h"
+
 using namespace hx::cinetra;
+using hx::cinetra::test::kHeatTitlePage;
+using hx::cinetra::test::LargeTitlePage;
 
 namespace {
 
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-
-const std::u16string kHeatTitlePage =
-    u"<html><head><title>Heat (1995)</title></head>\r\n<body>\r\n"
-    u"<div id=\"title-overview\"><div class=\"title-overview/primary\" id=\"poster\">\r\n"
-    u"<a href=\"/media/1\"><img src=\"http://pics.invalid/heat.jpg?size=big\" alt=\"Heat\" /></a></div>\r\n"
-    u"<h1 class=\"header\">\r\n  Heat\r\n  <span class=\"nobr\">(<a href=\"/year/1995/\">1995</a>)</span></h1>\r\n"
-    u"<h4 class=\"inline\">Runtime:</h4>\r\n <time itemprop=\"duration\" datetime=\"PT170M\">170 min</time>\r\n"
-    u"<a href=\"/keyword/action\"> Action </a> | <a href=\"/keyword/crime\">Crime</a>"
-    u" | <a href=\"/keyword/film noir\">Not a genre</a>\r\n"
-    u"<span itemprop=\"ratingValue\">8.2</span>\r\n"
-    u"<p itemprop=\"description\">\r\n A group of <b>professional</b> bank robbers &amp; a detective.\r\n</p>\r\n"
-    u"<a href=\"/name/nm1/\" itemprop=\"actors\"\r\n  > Al Pacino </a>,\r\n"
-    u"<a href=\"/name/nm2/\" itemprop=\"actors\"\r\n  >Robert De Niro</a>\r\n"
-    u"</body></html>\r\n";
 
 const std::u16string kHeatCredits =
     u"<h4 name=\"directors\" id=\"directors\">Directed by</h4><table><tr><td class=\"name\"><a href=\"/name/nm3/\"> Michael &amp;amp; Mann </a></td></tr></table>\n"
@@ -52,6 +42,20 @@ TEST(TitlePage, ReadsTheValuesOfTheMainPage) {
     EXPECT_EQ(t.Summary, u"A group of <b>professional</b> bank robbers &amp; a detective.");
     EXPECT_EQ(t.Stars, u"Al Pacino, Robert De Niro");
     EXPECT_EQ(t.Picture, u"http://pics.invalid/heat.jpg?size=big");
+}
+
+TEST(TitlePage, PageOfRealSizeGivesTheSameFields) {
+    // Hundreds of links follow the runtime, as on the site's pages.
+    for (std::size_t size : {100'000u, 1'000'000u}) {
+        const std::u16string page = LargeTitlePage(kHeatTitlePage, size);
+        const TTitlePage t = ReadTitlePage(RemoveLineBreaks(page));
+        EXPECT_EQ(t.Runtime, u"170 min") << size;
+        const TTitleFields large = BuildFields(t, ReadCreditsPage(kHeatCredits), ReadPlotPage(kHeatPlot));
+        const TTitleFields small = BuildFields(HeatTitle(), ReadCreditsPage(kHeatCredits), ReadPlotPage(kHeatPlot));
+        EXPECT_EQ(large.Description, small.Description) << size;
+        EXPECT_EQ(large.Name, small.Name);
+        EXPECT_EQ(t.Picture, HeatTitle().Picture);
+    }
 }
 
 TEST(TitlePage, FullTitleGivesTheExactDescriptionNameAndKeywords) {
