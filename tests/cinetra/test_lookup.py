@@ -1,10 +1,44 @@
 """A cinetra look-up end to end: hxhost loads cinetra.hxp under wine64, searches the fixture site,
 lists the matches, reads the chosen title's pages and hands over description and picture."""
 import hashlib
+import itertools
+import json
 
 import cinetra_site
 import hxtest
 from cinetra_site import USER_AGENT
+
+# What the heat title page and its credits and plot pages give.
+HEAT_DESCRIPTION = ("170 min - Rating: 8.2 - Genres: Action, Crime, Drama\r\n"
+                    "\r\n"
+                    "Hunters and their prey: a <a href=\"/name/nm0000001/\">detective</a> & a thief"
+                    " \u2013 each the best at what he does.\r\n"
+                    "\r\n"
+                    "Director: Michael Mann\r\n"
+                    "Writer: Michael Mann\r\n"
+                    "Stars: Al Pacino, Robert De Niro, Val Kilmer\r\n"
+                    "\r\n"
+                    "Plot: \r\n"
+                    "Lt. Vincent Hanna hunts Neil McCauley's crew across Los Angeles.\nWritten by a viewer\r\n"
+                    "\r\n"
+                    "A second \"summary\" of the same story.\r\n"
+                    "\r\n"
+                    "Cast: \r\n"
+                    "     Al Pacino  ...  Lt. Vincent Hanna\r\n"
+                    "     Robert De Niro  ...  Neil McCauley\r\n"
+                    "     Val Kilmer  ...  Chris Shiherlis & friend\r\n")
+
+
+def link_blocks(size):
+    """Blocks of navigation links, about size characters, as the site's pages are full of."""
+    blocks, length = [], 0
+    for i in itertools.count():
+        if length >= size:
+            return "".join(blocks)
+        blocks.append(f'<div class="nav"><a href="/chart/top?ref_=nv_{i}">Top Rated</a> | '
+                      f'<a href="/search/title?genres=drama&amp;ref_={i}">Drama</a> | '
+                      f'<a href="/news/ni{i}/"><img src="/images/n.png" alt="News" /></a></div>\n')
+        length += len(blocks[-1])
 
 
 class Lookup(cinetra_site.CinetraCase):
@@ -33,25 +67,7 @@ class Lookup(cinetra_site.CinetraCase):
             ("Red Heat 1988", site + "title/tt0095963/"),
         ])
         d = lookup.one("description")
-        self.assertEqual(d["description"],
-                         "170 min - Rating: 8.2 - Genres: Action, Crime, Drama\r\n"
-                         "\r\n"
-                         "Hunters and their prey: a <a href=\"/name/nm0000001/\">detective</a> & a thief"
-                         " \u2013 each the best at what he does.\r\n"
-                         "\r\n"
-                         "Director: Michael Mann\r\n"
-                         "Writer: Michael Mann\r\n"
-                         "Stars: Al Pacino, Robert De Niro, Val Kilmer\r\n"
-                         "\r\n"
-                         "Plot: \r\n"
-                         "Lt. Vincent Hanna hunts Neil McCauley's crew across Los Angeles.\nWritten by a viewer\r\n"
-                         "\r\n"
-                         "A second \"summary\" of the same story.\r\n"
-                         "\r\n"
-                         "Cast: \r\n"
-                         "     Al Pacino  ...  Lt. Vincent Hanna\r\n"
-                         "     Robert De Niro  ...  Neil McCauley\r\n"
-                         "     Val Kilmer  ...  Chris Shiherlis & friend\r\n")
+        self.assertEqual(d["description"], HEAT_DESCRIPTION)
         self.assertEqual((d["name"], d["keywords"], d["source"], d["changed"]),
                          ("Heat (1995)", "heat, 1995", site + "title/tt0113277/", 1))
 
@@ -101,6 +117,30 @@ class Lookup(cinetra_site.CinetraCase):
         # A page sent as ISO-8859-1 is read byte by byte.
         self.assertEqual([i["caption"] for i in latin.one("choose")["items"]], ["Caf\u00e9 Noir 1999"])
         self.assertEqual([p for p, _, _ in self.requests()][-1], "/com/find")
+
+    def test_title_page_of_real_size_keeps_the_runtime(self):
+        # The heat title page grown to 650 KB, most of the links after the runtime, under its own
+        # address; a search answers with the page itself, which names that address.
+        heat = (self.site / "title" / "heat" / "index.html").read_text(encoding="utf-8")
+        heat = heat.replace("tt0113277", "tt0000011")
+        body, end = heat.index("<body>") + len("<body>"), heat.rindex("</body>")
+        page = heat[:body] + link_blocks(160_000) + heat[body:end] + link_blocks(490_000) + heat[end:]
+        self.assertGreater(len(page), 650_000)
+        (self.site / "title" / "large.html").write_text(page, encoding="utf-8")
+        routes_file = self.site / "routes.json"
+        routes = json.loads(routes_file.read_text(encoding="utf-8"))
+        routes.update({"/com/find?q=large": {"file": "title/large.html"},
+                       "/com/title/tt0000011/": {"file": "title/large.html"},
+                       "/com/title/tt0000011/fullcredits": {"file": "title/heat/fullcredits.html"},
+                       "/com/title/tt0000011/plotsummary": {"file": "title/heat/plotsummary.html"}})
+        routes_file.write_text(json.dumps(routes), encoding="utf-8")
+
+        (lookup,) = self.describe("Heat", "--title", "large", "--choose", "0")
+        key = self.url + "com/title/tt0000011/"
+        self.assertEqual([(i["caption"], i["key"]) for i in lookup.one("choose")["items"]], [("Heat (1995)", key)])
+        d = lookup.one("description")
+        self.assertEqual(d["description"], HEAT_DESCRIPTION)
+        self.assertEqual((d["name"], d["source"]), ("Heat (1995)", key))
 
 
 if __name__ == "__main__":

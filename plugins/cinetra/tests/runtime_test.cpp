@@ -21,7 +21,11 @@ std::optional<std::u16string> Scan(std::u16string_view page) {
 }
 
 std::string Show(const std::optional<std::u16string>& value) {
-    return value ? "[" + hx::ToUtf8(*value) + "]" : "no match";
+    if (!value) return "no match";
+    std::string shown = "[";
+    shown += hx::ToUtf8(*value);
+    shown += ']';
+    return shown;
 }
 
 }  // namespace
