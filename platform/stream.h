@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ enum class FileMode {
 };
 
 class FileHandle;
+struct TFileIdentity;
 
 // A new file of its own in Folder, named Prefix, up to four hex digits and ".TMP", that only its
 // stream reads and writes and that is deleted when the stream closes it.
@@ -94,6 +96,8 @@ public:
 private:
     // Sets time and attributes through the handle (platform/fileinfo.h).
     friend std::uint32_t StampOpenFile(TFileStream& file, std::uint32_t dosDateTime, std::uint32_t attributes);
+    // Tells which file it is through the handle (platform/file_identity.h).
+    friend std::optional<TFileIdentity> IdentityOfOpenFile(TFileStream& file);
     std::u16string fileName_;
     std::unique_ptr<FileHandle> handle_;
     bool deleteOnClose_ = false;

@@ -625,6 +625,7 @@ def unzipper_fixtures(outdir):
     three = tar_bytes([("a.txt", b"alpha\n"), ("docs/b.txt", b"bravo\n"), ("docs/sub/c.txt", b"charlie\n")])
     for name, data in {
         "three.tar": three,
+        "one-folder.tar": tar_bytes([("docs/a.txt", b"alpha\n"), ("docs/b.txt", b"bravo\n")]),
         "tar-inside.zip": three,  # the extension picks the zip probe, which says no
         "inner-tar.gz": gzip.compress(three, mtime=MTIME),  # a .gz holding a tar
         "text.tgz": gzip.compress(b"just text\n" * 100, mtime=MTIME),  # a .tgz holding no tar

@@ -1,5 +1,6 @@
 #include "plugins/boxspill/archive/BxArcTyp.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/files.h"
@@ -113,11 +114,32 @@ bool TBxArchiveList::HasLiveName(const std::u16string& name) const {
     return false;
 }
 
+// --- the archive's own files ---------------------------------------------------------------------
+
+void TBxArchiveFiles::Add(const std::optional<TFileIdentity>& identity) {
+    if (identity && std::find(files_.begin(), files_.end(), *identity) == files_.end()) files_.push_back(*identity);
+}
+
+void TBxArchiveFiles::Add(TFileStream& file) { Add(IdentityOfOpenFile(file)); }
+
+bool TBxArchiveFiles::Add(const std::u16string& path) {
+    const auto identity = IdentityOfFile(path);
+    Add(identity);
+    return identity.has_value();
+}
+
+bool TBxArchiveFiles::Holds(const std::u16string& path) const {
+    if (files_.empty()) return false;
+    const auto identity = IdentityOfFile(path);
+    return identity && std::find(files_.begin(), files_.end(), *identity) != files_.end();
+}
+
 // --- archive -----------------------------------------------------------------------------------
 
 TBxArchive::TBxArchive(const std::u16string& fileName)
     : ArchivePath(fileName), ownedStream_(std::make_unique<TFileStream>(fileName, FileMode::fmOpenRead)) {
     ArchiveStream = ownedStream_.get();
+    ArchiveFiles.Add(static_cast<TFileStream&>(*ownedStream_));
 }
 
 TBxArchive::TBxArchive(TStream& stream, const std::u16string& archivePath)
@@ -163,11 +185,12 @@ void TBxArchive::ExtractMatching(const std::u16string& mask, const std::u16strin
     RequireValid();
     const int n = Count();
     if (n == 0) return;
+    knownFolder_.clear();
     for (int i = 0; i < n; ++i) {
         TBxArchiveItem& item = *EntryList.ItemAt(i);
         if (item.MatchesMaskList(mask) && !item.MatchesMaskList(excludeMask) &&
             (ExtractOptions.Has(eoCreateDirs) || !item.GetIsFolder()))
-            ExtractItem(i);
+            ExtractEntry(i);
         bool abort = false;
         NotifyArchiveProgress(BxProgressPercent(i + 1, n), abort);
         if (abort) throw EBxUserAbort();
@@ -177,6 +200,11 @@ void TBxArchive::ExtractMatching(const std::u16string& mask, const std::u16strin
 }
 
 void TBxArchive::ExtractItem(int index) {
+    knownFolder_.clear();
+    ExtractEntry(index);
+}
+
+void TBxArchive::ExtractEntry(int index) {
     RequireValid();
     LockArchive();
     struct Unlock {
@@ -249,6 +277,15 @@ bool TBxArchive::PrepareTargetPath(TBxArchiveItem& item, std::u16string& target)
     bool answer = true;
     if (FileExists(target)) AskOverwrite(target, answer);
     return answer;
+}
+
+std::unique_ptr<TFileStream> TBxArchive::CreateTargetFile(const std::u16string& target) {
+    RefuseArchiveFile(target);
+    return std::make_unique<TFileStream>(target, FileMode::fmCreate);
+}
+
+void TBxArchive::RefuseArchiveFile(const std::u16string& target) const {
+    if (ArchiveFiles.Holds(target)) throw EFCreateError(u"Cannot create file \"" + target + u"\"");
 }
 
 void TBxArchive::RelayInflateProgress(int progress) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/stream.h"
 #include "plugins/boxspill/archive/BxExcept.h"
 #include "plugins/boxspill/archive/BxUtils.h"
@@ -104,6 +105,22 @@ private:
     std::array<TBxArchiveItem*, kBuckets> buckets_;
 };
 
+// The files an archive reads, its own and its volumes, by identity: no entry may write one of
+// them, whatever name or link leads to it.
+class TBxArchiveFiles {
+public:
+    // Records an open file; one that the system cannot identify stays unknown.
+    void Add(TFileStream& file);
+    // Records the file at path; false when there is none.
+    bool Add(const std::u16string& path);
+    // Whether the file at path is one of them.
+    bool Holds(const std::u16string& path) const;
+
+private:
+    void Add(const std::optional<TFileIdentity>& identity);
+    std::vector<TFileIdentity> files_;
+};
+
 class TBxArchive;
 
 using TBxArchiveEvent = std::function<void(TBxArchive& sender)>;
@@ -123,7 +140,8 @@ class TBxArchive {
 public:
     // Opens the file for reading (others may read and write meanwhile); the archive owns it.
     explicit TBxArchive(const std::u16string& fileName);
-    // Reads an existing stream that the caller keeps.
+    // Reads an existing stream that the caller keeps, which may not be built yet: a subclass
+    // that reads files records them in ArchiveFiles.
     TBxArchive(TStream& stream, const std::u16string& archivePath);
     virtual ~TBxArchive();
     TBxArchive(const TBxArchive&) = delete;
@@ -131,6 +149,8 @@ public:
 
     void LoadItems();
     void ExtractByMask(const std::u16string& mask) { ExtractMatching(mask, u""); }
+    // Each call is one extraction run: ExtractMatching over the entries it selects, ExtractItem
+    // over one entry.
     void ExtractMatching(const std::u16string& mask, const std::u16string& excludeMask);
     void ExtractItem(int index);
 
@@ -142,6 +162,12 @@ public:
     TBxArchiveState GetArchiveState() const { return ArchiveState; }
     std::int64_t GetVolumeSizeLimit() const { return VolumeSizeLimit; }
     void SetVolumeSizeLimit(std::int64_t v) { VolumeSizeLimit = v; }
+
+    // Creates or replaces an entry's target file. EFCreateError, as for any target that cannot
+    // be created, when the file there is one of the archive's files: nothing is touched then.
+    std::unique_ptr<TFileStream> CreateTargetFile(const std::u16string& target);
+    // The same refusal for a target that is changed in place.
+    void RefuseArchiveFile(const std::u16string& target) const;
 
     // Called by decompressors with a percentage; raises EBxAbortProgress when asked to stop.
     void RelayInflateProgress(int progress);
@@ -190,10 +216,14 @@ protected:
     std::int64_t VolumeSizeLimit = 0;
     TBxArchiveList EntryList{true};
     TBxPadLock Lock;
+    TBxArchiveFiles ArchiveFiles;
 
 private:
+    void ExtractEntry(int index);
+
     std::unique_ptr<TStream> ownedStream_;
-    // The folder of the last target, known to exist: entries in a row share their folder.
+    // The folder of the last target of this extraction run, known to exist: entries in a row
+    // share their folder. A new run looks again, for folders may have gone in between.
     std::u16string knownFolder_;
 };
 

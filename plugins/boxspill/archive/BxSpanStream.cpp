@@ -62,6 +62,7 @@ void TBxSpanStream::SwitchVolume() {
     if (!FileExists(ImageName)) throw EBxFileNotFound();
     volume_ = std::make_unique<TFileStream>(ImageName, FileMode::fmOpenRead);
     volumeSize_ = -1;
+    if (OnVolumeOpened) OnVolumeOpened(*volume_);
 }
 
 std::size_t TBxSpanStream::Read(void* buffer, std::size_t count) {

@@ -29,6 +29,7 @@ class TBxSpanStream;
 // Asks for the volume with imageNumber; may change imageName; abort cancels.
 using TBxSpanRequestEvent =
     std::function<void(TBxSpanStream& sender, int imageNumber, std::u16string& imageName, bool& abort)>;
+using TBxSpanVolumeEvent = std::function<void(TFileStream& volume)>;
 
 class TBxSpanStream : public TStream {
 public:
@@ -48,6 +49,8 @@ public:
     std::int64_t Size() override;
     void SetSize(std::int64_t size) override;
 
+    // The volume file that is open; EBxReadError when none is.
+    TFileStream& Volume();
     // The number that a request passes for a volume: 1-based disk numbers on removable media.
     int ImageNumber() const { return RemovableMedia ? VolumeCount + 1 : VolumeCount; }
 
@@ -59,9 +62,10 @@ public:
     bool StayOnVolume = false;
     bool MovedOn = false;
     TBxSpanRequestEvent OnRequestImage;
+    // Told of each volume file opened after the first.
+    TBxSpanVolumeEvent OnVolumeOpened;
 
 private:
-    TFileStream& Volume();
     // Asks for the volume VolumeCount and opens it; EBxUserAbort or EBxFileNotFound.
     void SwitchVolume();
     std::unique_ptr<TFileStream> volume_;

@@ -187,7 +187,7 @@ void TBxTarArchive::ExtractItemToStream(int index, TStream& target) {
 
 void TBxTarArchive::WriteItemFile(int index, const std::u16string& target, std::uint32_t attributes) {
     const TBxArchiveItem& item = *EntryList.ItemAt(index);
-    auto file = std::make_unique<TFileStream>(target, FileMode::fmCreate);
+    auto file = CreateTargetFile(target);
     // Through the open file: nothing opens it again.
     auto finish = [&] {
         StampOpenFile(*file, item.DosDateTime(), attributes);

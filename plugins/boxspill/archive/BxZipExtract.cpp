@@ -164,14 +164,15 @@ void StepToVolume(TBxZipArchive& archive, TBxZipItem& item) {
 }
 
 // Copies the temporary file, still open, to fileName and stamps time and attributes through
-// the target's handle before it is closed. A target that cannot be opened stays as it was; one
-// that fails after it was opened is removed, for it no longer holds what it held.
-void CopyOutOfTemporaryFile(TBxTempFileStream& temp, const std::u16string& fileName, std::uint32_t dosDateTime,
-                            std::uint32_t attributes) {
+// the target's handle before it is closed. A target that cannot be opened, or that is one of the
+// archive's files, stays as it was; one that fails after it was opened is removed, for it no
+// longer holds what it held.
+void CopyOutOfTemporaryFile(TBxZipArchive& archive, TBxTempFileStream& temp, const std::u16string& fileName,
+                            std::uint32_t dosDateTime, std::uint32_t attributes) {
     const auto failed = [&] { return EBxException(u"Error Moving File " + temp.FilePath + u" to " + fileName); };
     std::unique_ptr<TFileStream> target;
     try {
-        target = std::make_unique<TFileStream>(fileName, FileMode::fmCreate);
+        target = archive.CreateTargetFile(fileName);
     } catch (const EStreamError&) {
         throw failed();
     }
@@ -219,6 +220,7 @@ void ExtractZipEntryToStream(TBxZipArchive& archive, TBxZipItem& item, TStream& 
 void ExtractZipEntryToFile(TBxZipArchive& archive, TBxZipItem& item, const std::u16string& fileName) {
     if (item.GetIsFolder()) {
         // A folder cannot be opened as a file: only its attributes apply.
+        archive.RefuseArchiveFile(fileName);
         BxApplyFileAttributes(fileName, item.WindowsAttributes());
         return;
     }
@@ -229,7 +231,7 @@ void ExtractZipEntryToFile(TBxZipArchive& archive, TBxZipItem& item, const std::
         archive.Invalidate();
         throw;
     }
-    CopyOutOfTemporaryFile(temp, fileName, item.DosDateTime(), item.WindowsAttributes());
+    CopyOutOfTemporaryFile(archive, temp, fileName, item.DosDateTime(), item.WindowsAttributes());
 }
 
 void BxInstallZipExtraction(TBxZipArchive& archive) {

@@ -264,18 +264,33 @@ detail::TBxZipStreamOwner::TBxZipStreamOwner(const std::u16string& fileName)
 
 TBxZipArchive::TBxZipArchive(const std::u16string& fileName)
     : TBxZipStreamOwner(fileName), TBxArchive(*Span, fileName) {
-    Span->OnRequestImage = [this](TBxSpanStream& s, int n, std::u16string& name, bool& abort) {
+    Watch(*Span);
+}
+
+void TBxZipArchive::Watch(TBxSpanStream& stream) {
+    ArchiveFiles.Add(stream.Volume());
+    stream.OnRequestImage = [this](TBxSpanStream& s, int n, std::u16string& name, bool& abort) {
         RequestSpanVolume(s, n, name, abort);
     };
+    stream.OnVolumeOpened = [this](TFileStream& volume) { ArchiveFiles.Add(volume); };
 }
 
 std::unique_ptr<TBxSpanStream> TBxZipArchive::NewVolumeStream(const std::u16string& name, int volume) {
     auto stream = std::make_unique<TBxSpanStream>(name, RemovableDrive, volume);
     if (DirectoryEnd.IsValid()) stream->LastVolume = DirectoryEnd.DiskNumber;
-    stream->OnRequestImage = [this](TBxSpanStream& s, int n, std::u16string& nm, bool& abort) {
-        RequestSpanVolume(s, n, nm, abort);
-    };
+    Watch(*stream);
     return stream;
+}
+
+// Volumes that are opened later must not be written before they are read. The set's first
+// volume may be missing where the archive itself is the first; past that, the set ends at the
+// first volume missing.
+void TBxZipArchive::RecordNumberedVolumes() {
+    for (int disk = 0; disk < DirectoryEnd.DiskNumber; ++disk) {
+        std::u16string name = ArchivePath;
+        MakeVolumeName(name, static_cast<std::uint32_t>(disk));
+        if (!ArchiveFiles.Add(name) && disk > 0) return;
+    }
 }
 
 void TBxZipArchive::AdoptStream(std::unique_ptr<TBxSpanStream> stream) {
@@ -307,6 +322,7 @@ void TBxZipArchive::ReadDirectory() {
     CurrentDisk = DirectoryEnd.DiskNumber;
     if (DirectoryEnd.DiskNumber > 0) MultiVolume = true;
     NumberedVolumes = MultiVolume && !RemovableDrive;
+    if (NumberedVolumes && !OnRequestImage) RecordNumberedVolumes();
     Span->VolumeCount = DirectoryEnd.DiskNumber;
     Span->LastVolume = DirectoryEnd.DiskNumber;
     if (DirectoryEnd.DirectoryDisk > DirectoryEnd.DiskNumber) throw EBxZipInvalid();

@@ -182,6 +182,10 @@ protected:
     void RequestNthDisk(std::uint8_t diskNumber, bool& abort);
 
 private:
+    // Sends the stream's requests for volumes here and records every volume file it opens.
+    void Watch(TBxSpanStream& stream);
+    // The volumes of a numbered set before the last one, under the names they will be opened by.
+    void RecordNumberedVolumes();
     void AdoptStream(std::unique_ptr<TBxSpanStream> stream);
     std::unique_ptr<TBxSpanStream> NewVolumeStream(const std::u16string& name, int volume);
     void ReadCentralRecords(std::int64_t endPosition);

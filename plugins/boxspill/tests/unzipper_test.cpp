@@ -2,6 +2,7 @@
 // the event relays, on small archives written by Python's tarfile and gzip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "plugins/boxspill/BxUnZipper.h"
@@ -117,6 +118,25 @@ TEST(TBxUnZipper, ExtractsThroughTheRelaysAndReleasesWithoutWriting) {
     EXPECT_EQ(unzipper.GetFileName(), u"");
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(test::ReadAll(Sample("three.tar")), before);
+}
+
+TEST(TBxUnZipper, EachExtractionMakesTheFoldersItNeedsAgain) {
+    const std::u16string out = test::FreshDir("unzipper");
+    TBxUnZipper unzipper;
+    std::vector<std::int32_t> failures;
+    unzipper.OnProcessItemFailure = [&](TBxUnZipper&, TBxArchiveItem&, TBxProcessType, TBxErrorClass,
+                                        std::int32_t code) { failures.push_back(code); };
+    unzipper.SetFileName(Sample("one-folder.tar"));
+    unzipper.SetBaseDirectory(out);
+    unzipper.SetExtractOptions({eoCreateDirs, eoRestorePath});
+    for (int run = 0; run < 2; ++run) {
+        unzipper.ExtractByMask(u"*.*");
+        EXPECT_EQ(failures, std::vector<std::int32_t>{}) << run;
+        EXPECT_EQ(test::ReadAll(out + u"\\docs\\a.txt"), "alpha\n") << run;
+        EXPECT_EQ(test::ReadAll(out + u"\\docs\\b.txt"), "bravo\n") << run;
+        // The folder goes between the runs; the second run must not take it as still there.
+        std::filesystem::remove_all(test::StdPath(out + u"\\docs"));
+    }
 }
 
 }  // namespace

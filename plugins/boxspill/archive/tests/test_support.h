@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "platform/tests/std_path.h"
 #include "platform/text.h"
 #include "plugins/boxspill/archive/BxUtils.h"
 
@@ -41,18 +42,6 @@ inline std::u16string FreshDir(const std::string& name) {
     const std::u16string dir = WinPath(BinaryDir() + "/archive-scratch/" + unique);
     BxMakeFolderPath(dir);
     return dir;
-}
-
-// The path as the standard library of this build takes it.
-inline std::filesystem::path StdPath(const std::u16string& path) {
-#ifdef _WIN32
-    return std::filesystem::path(std::wstring(path.begin(), path.end()));
-#else
-    std::string p = ToUtf8(path.starts_with(u"Z:") ? path.substr(2) : path);
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
-#endif
 }
 
 inline bool IsWritable(const std::u16string& path) {

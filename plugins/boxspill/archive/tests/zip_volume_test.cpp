@@ -2,6 +2,8 @@
 // the span stream's moves and the prompts for volumes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "plugins/boxspill/archive/BxExcept.h"
 #include "plugins/boxspill/archive/tests/zip_support.h"
 
@@ -76,6 +78,30 @@ TEST(ZipVolumes, MissingVolumeFailsItsEntries) {
     ASSERT_NE(run.FailureOf("noise.bin"), nullptr);
     EXPECT_EQ(run.FailureOf("noise.bin")->Code, 25);
     EXPECT_FALSE(FileExists(run.Out("noise.bin")));
+}
+
+TEST(ZipVolumes, NoEntryWritesAVolumeUnderAnotherName) {
+    // A copy of the set, with two targets that are second names of its files: plain.txt (first
+    // entry, on the first volume) of split.z03, which nothing has opened yet, and big.txt of the
+    // archive itself.
+    const std::u16string set = FreshDir("own-volumes");
+    const char* volumes[] = {"split.z01", "split.z02", "split.z03", "split.zip"};
+    for (const char* v : volumes)
+        std::filesystem::copy_file(StdPath(ZipFixture(v)), StdPath(set + u"\\" + Ascii(v)));
+    ZipRun run(set + u"\\split.zip");
+    std::filesystem::create_hard_link(StdPath(set + u"\\split.z03"), StdPath(run.Out("plain.txt")));
+    std::filesystem::create_hard_link(StdPath(set + u"\\split.zip"), StdPath(run.Out("big.txt")));
+    run.Load();
+    run.ExtractAll();
+
+    ASSERT_EQ(run.Failures.size(), 2u);
+    for (const auto& [f, name] : {std::pair{run.Failures[0], "plain.txt"}, std::pair{run.Failures[1], "big.txt"}}) {
+        EXPECT_EQ(f.Name, name);
+        EXPECT_EQ(f.ErrorClass, TBxErrorClass::ecBoxspill);  // the error of a target that cannot be made
+        EXPECT_EQ(f.Code, 0);
+    }
+    for (const char* v : volumes) EXPECT_EQ(ReadAll(set + u"\\" + Ascii(v)), ReadAll(ZipFixture(v))) << v;
+    EXPECT_EQ(ReadAll(run.Out("noise.bin")).size(), 200000u);
 }
 
 TEST(ZipVolumes, SpanStreamMovesOnAndStopsAtTheLastVolume) {
