@@ -280,12 +280,8 @@ bool TBxArchive::PrepareTargetPath(TBxArchiveItem& item, std::u16string& target)
 }
 
 std::unique_ptr<TFileStream> TBxArchive::CreateTargetFile(const std::u16string& target) {
-    RefuseArchiveFile(target);
-    return std::make_unique<TFileStream>(target, FileMode::fmCreate);
-}
-
-void TBxArchive::RefuseArchiveFile(const std::u16string& target) const {
     if (ArchiveFiles.Holds(target)) throw EFCreateError(u"Cannot create file \"" + target + u"\"");
+    return std::make_unique<TFileStream>(target, FileMode::fmCreate);
 }
 
 void TBxArchive::RelayInflateProgress(int progress) {

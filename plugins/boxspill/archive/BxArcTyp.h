@@ -166,8 +166,6 @@ public:
     // Creates or replaces an entry's target file. EFCreateError, as for any target that cannot
     // be created, when the file there is one of the archive's files: nothing is touched then.
     std::unique_ptr<TFileStream> CreateTargetFile(const std::u16string& target);
-    // The same refusal for a target that is changed in place.
-    void RefuseArchiveFile(const std::u16string& target) const;
 
     // Called by decompressors with a percentage; raises EBxAbortProgress when asked to stop.
     void RelayInflateProgress(int progress);

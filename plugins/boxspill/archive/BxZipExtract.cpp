@@ -220,7 +220,6 @@ void ExtractZipEntryToStream(TBxZipArchive& archive, TBxZipItem& item, TStream& 
 void ExtractZipEntryToFile(TBxZipArchive& archive, TBxZipItem& item, const std::u16string& fileName) {
     if (item.GetIsFolder()) {
         // A folder cannot be opened as a file: only its attributes apply.
-        archive.RefuseArchiveFile(fileName);
         BxApplyFileAttributes(fileName, item.WindowsAttributes());
         return;
     }
