@@ -1,5 +1,10 @@
 # Target helpers shared by every folder.
 #
+#   hx_add_test(NAME COMMAND PROGRAM [ARGS...] [WORKING_DIRECTORY dir])
+#     A CTest entry with a temporary folder of its own, build/PRESET/test-temp/NAME, emptied
+#     before each run (cmake/own-temp: TMP, TEMP and TMPDIR name it, natively and under wine).
+#     Every test is added this way, so that tests running side by side never meet each other's
+#     temporary files. A PROGRAM that is an executable target of the Windows build runs under wine.
 #   hx_add_gtest(NAME SOURCES ... [LIBS ...] [NATIVE] [WINDOWS] [ALONE TEST_PATTERN ...])
 #     A GoogleTest program, built natively (NATIVE, the default) and/or for win64 (WINDOWS, run
 #     under wine64). One CTest entry per program; the tests named by each ALONE pattern get an
@@ -33,6 +38,21 @@ if(HX_NATIVE OR HX_WIN64)
   endif()
 endif()
 
+function(hx_add_test name)
+  cmake_parse_arguments(T "" "WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  list(POP_FRONT T_COMMAND program)
+  if(TARGET ${program})
+    set(program ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${program}>)
+  endif()
+  set(where "")
+  if(T_WORKING_DIRECTORY)
+    set(where WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/cmake/own-temp ${CMAKE_BINARY_DIR}/test-temp/${name} ${program} ${T_COMMAND}
+           ${where})
+endfunction()
+
 function(hx_add_gtest name)
   cmake_parse_arguments(T "NATIVE;WINDOWS" "" "SOURCES;LIBS;ALONE" ${ARGN})
   if(NOT T_NATIVE AND NOT T_WINDOWS)
@@ -49,10 +69,10 @@ function(hx_add_gtest name)
     list(JOIN T_ALONE ":" alone)
     set(filter "--gtest_filter=-${alone}")
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
+  hx_add_test(${name} COMMAND ${name} --gtest_brief=1 ${filter})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   foreach(pattern ${T_ALONE})
-    add_test(NAME ${name}.${pattern} COMMAND ${name} --gtest_brief=1 --gtest_filter=${pattern})
+    hx_add_test(${name}.${pattern} COMMAND ${name} --gtest_brief=1 --gtest_filter=${pattern})
     set_tests_properties(${name}.${pattern} PROPERTIES ENVIRONMENT "${env}"
                          SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   endforeach()
@@ -75,8 +95,8 @@ function(hx_add_fuzzer name)
   if(T_DICT)
     set(options -dict=${T_DICT})
   endif()
-  add_test(NAME ${name}
-           COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz-smoke $<TARGET_FILE:${name}> ${work} ${HX_FUZZ_SECONDS} ${seed} ${options})
+  hx_add_test(${name}
+              COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz-smoke $<TARGET_FILE:${name}> ${work} ${HX_FUZZ_SECONDS} ${seed} ${options})
 endfunction()
 
 function(hx_add_bench name)
@@ -86,7 +106,7 @@ function(hx_add_bench name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name} --quick)
+  hx_add_test(${name} COMMAND ${name} --quick)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "HX_SOURCE_DIR=${CMAKE_SOURCE_DIR};HX_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 

@@ -1,7 +1,9 @@
 """Helpers for the end-to-end tests: run programs of the win64 build under wine64, run hxhost and
 read its events, and serve fixture sites.
 
-The tests run from CTest, which sets HX_SOURCE_DIR and HX_BINARY_DIR (the win64 build tree).
+The tests run from CTest, which sets HX_SOURCE_DIR, HX_BINARY_DIR (the win64 build tree), the
+paths of the programs and plug-ins (HX_BUILT_<NAME>) and a temporary folder of the test's own (TMP,
+the Windows programs' temporary folder too).
 """
 import json
 import os
@@ -32,20 +34,25 @@ def unixpath(windows_path):
     raise ValueError(f"not on drive Z: {windows_path}")
 
 
-def prefix_path(windows_path):
-    """The Linux name of a path on drive C: of the test prefix."""
-    p = windows_path.replace("\\", "/")
-    if p[:2].upper() != "C:":
-        return unixpath(windows_path)
-    return PREFIX / "drive_c" / p[3:]
+def own_temp():
+    """The test's own temporary folder (TMP, which CTest sets through cmake/own-temp); the programs
+    that the test runs under wine have it as their temporary folder too."""
+    return Path(os.environ["TMP"])
 
 
 def build_file(name):
-    """The first file of that name in the win64 build tree (a plug-in or a program)."""
-    for p in sorted(BINARY_DIR.rglob(name)):
-        if "CMakeFiles" not in p.parts:
-            return p
-    raise FileNotFoundError(f"{name} not built in {BINARY_DIR}")
+    """A program or plug-in of the win64 build by its file name ("boxspill.hxp"), at the path CTest
+    passes in HX_BUILT_<NAME> (e.g. HX_BUILT_BOXSPILL)."""
+    variable = "HX_BUILT_" + Path(name).stem.upper()
+    passed = os.environ.get(variable)
+    if not passed:
+        raise FileNotFoundError(f"{name}: {variable} is not set (tests/CMakeLists.txt passes it to the tests)")
+    path = Path(passed)
+    if path.name != name:
+        raise FileNotFoundError(f"{name}: {variable} names another file, {path}")
+    if not path.is_file():
+        raise FileNotFoundError(f"{name} is not built: {path}")
+    return path
 
 
 def wine(args, env=None, timeout=180, input=None):

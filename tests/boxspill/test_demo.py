@@ -20,7 +20,9 @@ class Demo(unittest.TestCase):
             self.assertIn(line, out)
         for name in ("cinetra", "moviqa", "mediora"):
             self.assertIn(f"description look-up with {name}", out)
-            if not any(hxtest.BINARY_DIR.rglob(f"{name}.hxp")):
+            try:
+                hxtest.build_file(f"{name}.hxp")
+            except FileNotFoundError:
                 self.assertIn(f"{name}.hxp is not built: skipped", out)
 
 

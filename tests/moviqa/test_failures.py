@@ -53,12 +53,12 @@ class Failures(moviqa_service.MoviqaCase):
             self.assertNotIn("picture", lookup.kinds(), name)
             self.assertEqual(lookup.kinds()[-1], "end")
 
-        # The redirected details arrive with their picture; its folder is the temporary folder,
-        # where no failed picture is left.
+        # The redirected details arrive with their picture; its folder is the temporary folder
+        # (this test's own), where no failed picture is left.
         picture = lookups["Redirected"].one("picture")
         self.assertTrue(picture["exists"])
-        temp = hxtest.prefix_path(str(PureWindowsPath(picture["file"]).parent))
-        self.assertTrue(temp.is_dir(), temp)
+        temp = hxtest.unixpath(str(PureWindowsPath(picture["file"]).parent))
+        self.assertEqual(temp, hxtest.own_temp())
         failed = ["p404.png", "moved.png", "dropped.png", "cut.png"]
         self.assertEqual([name for name in failed if (temp / name).exists()], [])
         self.assertEqual(lookups["Elsewhere"].one("description")["name"], "Details moved elsewhere (2010)")
