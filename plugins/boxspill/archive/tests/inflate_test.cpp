@@ -175,6 +175,11 @@ TEST(Inflate, DataCutShortFailsInsteadOfDecodingThePadding) {
     cut.pop_back();
     EXPECT_NE(ErrorOf(cut).find("no more compressed data"), std::string::npos);
 
+    // A fixed block, then a stored block of one byte whose byte is missing: its length fields
+    // were read ahead into the bit buffer with zero padding, which must not pass for the byte.
+    const std::string storedCut = ErrorOf({0x4a, 0x04, 0x04, 0x01, 0x00, 0xfe, 0xff});
+    EXPECT_NE(storedCut.find("no more compressed data"), std::string::npos) << storedCut;
+
     const Bytes data = TextLike(200000, 6);
     Bytes packed = Deflate(data, 6);
     packed.resize(packed.size() / 2);
