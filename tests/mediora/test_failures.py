@@ -8,17 +8,18 @@ class Failures(mediora_site.MedioraCase):
     def test_failed_search_list_or_film_page_ends_without_callback(self):
         lookups = self.describe("A", "--title", "searchfail", "--then", "B", "--title", "searchmoved",
                                 "--then", "C", "--title", "listfail", "--then", "D", "--title", "listmoved",
+                                "--then", "N", "--title", "negative",                # a match count below zero
                                 "--then", "E", "--title", "Heat", "--choose", "3",    # film page answers 404
                                 "--then", "F", "--title", "Heat", "--choose", "9")    # film page redirects
         for lookup in lookups:
             self.assertEqual([k for k in lookup.kinds() if k in ("message", "description", "picture")], [], lookup)
             self.assertEqual(lookup.one("end")["item"], UNTOUCHED)
-        self.assertEqual([("choose" in lookup.kinds()) for lookup in lookups], [False] * 4 + [True] * 2)
+        self.assertEqual([("choose" in lookup.kinds()) for lookup in lookups], [False] * 5 + [True] * 2)
         # Redirects are not followed.
         self.assertEqual(self.paths(), [
             SEARCH + "searchfail", SEARCH + "searchmoved", SEARCH + "listfail", LIST + "listfail/0/2",
-            SEARCH + "listmoved", LIST + "listmoved/0/2", SEARCH + "Heat", LIST + "Heat/0/12", "/movie/gone",
-            SEARCH + "Heat", LIST + "Heat/0/12", "/movie/moved"])
+            SEARCH + "listmoved", LIST + "listmoved/0/2", SEARCH + "negative",
+            SEARCH + "Heat", LIST + "Heat/0/12", "/movie/gone", SEARCH + "Heat", LIST + "Heat/0/12", "/movie/moved"])
 
     def test_failed_later_page_leaves_source_changed_and_name(self):
         lookups = self.describe("A", "--title", "Heat", "--choose", "4",     # cast-and-crew page answers 404

@@ -14,14 +14,20 @@ class Failures(moviqa_service.MoviqaCase):
                                 "--then", "B", "--title", "missing",         # 404
                                 "--then", "C", "--title", "broken",          # 500 with a search answer
                                 "--then", "D", "--title", "dropped",         # connection dropped
-                                "--then", "E", "--title", "heat", "--choose-cancel")
+                                "--then", "E", "--title", "heat", "--choose-cancel",
+                                "--then", "F", "--title", "strayangle",      # a whole answer, then "<"
+                                "--then", "G", "--title", "unclosed")        # 5 000 bytes without ">"
         for lookup in lookups[:4]:
             message = lookup.one("message")
             self.assertEqual((message["text"], message["caption"]), (NOT_FOUND, "moviqa"))
             self.assertNotIn("choose", lookup.kinds())
             self.assert_unchanged(lookup)
+        # An answer the XML library cannot read ends the look-up without a word.
+        for lookup in lookups[5:]:
+            self.assertEqual(lookup.kinds(), ["lookup", "dialog", "end"])
+            self.assert_unchanged(lookup)
         # Every search sets the referer of the next, failed or not.
-        queries = ["nothing", "missing", "broken", "dropped", "heat"]
+        queries = ["nothing", "missing", "broken", "dropped", "heat", "strayangle", "unclosed"]
         self.assertEqual(self.requests(), list(zip([SEARCH + q for q in queries],
                                                    [None] + [self.search_url(q) for q in queries[:-1]])))
 
