@@ -154,7 +154,10 @@ bool IsSameOrigin(std::u16string_view a, std::u16string_view b) {
         const std::size_t bracket = authority.rfind(u']');
         const std::size_t colon = authority.rfind(u':');
         if (colon != std::u16string_view::npos && (bracket == std::u16string_view::npos || colon > bracket)) {
-            o.Port = authority.substr(colon + 1);
+            std::u16string_view port = authority.substr(colon + 1);
+            // The port is a number: "080" is port 80.
+            while (port.size() > 1 && port[0] == u'0' && IsAsciiDigit(port[1])) port.remove_prefix(1);
+            o.Port = port;
             authority = authority.substr(0, colon);
         }
         o.Host = AsciiLowerCase(authority);

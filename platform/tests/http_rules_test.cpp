@@ -78,6 +78,8 @@ TEST(HttpAddress, SameOriginIsSchemeHostAndPort) {
     const Case cases[] = {
         {u"HTTP://service.EXAMPLE/other#x", true},  // the scheme's own port, case aside
         {u"http://user@service.example:80/", true},
+        {u"http://service.example:0080/", true},  // the port's value counts, not its digits
+        {u"http://service.example:0/", false},
         {u"https://service.example/", false},
         {u"http://service.example:8080/", false},
         {u"http://evil.example/?service.example:80", false},
@@ -86,6 +88,7 @@ TEST(HttpAddress, SameOriginIsSchemeHostAndPort) {
     };
     for (const auto& c : cases) EXPECT_EQ(IsSameOrigin(service, c.url), c.same) << ToUtf8(c.url);
     EXPECT_TRUE(IsSameOrigin(u"http://[::1]:81/a", u"http://[::1]:81/b"));
+    EXPECT_TRUE(IsSameOrigin(u"https://[::1]:0443/a", u"https://[::1]/b"));
 }
 
 }  // namespace
