@@ -5,6 +5,7 @@
 // scheme and host and a written default port do not.
 //
 // Input: up to four parts split at line feeds: address, second address, content type, body.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
