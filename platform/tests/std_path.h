@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/text.h"
+#ifndef _WIN32
+#include "platform/posix/native_path.h"
+#endif
 
 namespace hx::test {
 
@@ -13,10 +15,7 @@ inline std::filesystem::path StdPath(const std::u16string& path) {
 #ifdef _WIN32
     return std::filesystem::path(std::wstring(path.begin(), path.end()));
 #else
-    std::string p = ToUtf8(path.starts_with(u"Z:") ? path.substr(2) : path);
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
+    return posix::NativePath(path);
 #endif
 }
 

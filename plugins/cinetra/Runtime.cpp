@@ -1,5 +1,7 @@
 #include "plugins/cinetra/Runtime.h"
 
+#include "platform/text.h"
+
 namespace hx::cinetra {
 namespace {
 
@@ -20,12 +22,10 @@ bool IsLineBreak(char16_t c) {
 // What "\s" matches without Unicode properties.
 bool IsBlank(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 bool At(std::u16string_view text, std::size_t pos, std::u16string_view literal) {
     if (pos > text.size() || text.size() - pos < literal.size()) return false;
     for (std::size_t i = 0; i < literal.size(); ++i)
-        if (Lower(text[pos + i]) != literal[i]) return false;
+        if (AsciiLower(text[pos + i]) != literal[i]) return false;
     return true;
 }
 
