@@ -14,6 +14,7 @@ one fixture set into a folder:
     archives.py seeds OUTDIR           seed inputs of the unpacker's fuzz target
 """
 import gzip
+import hashlib
 import io
 import os
 import random
@@ -26,7 +27,7 @@ import zipfile
 import zlib
 from pathlib import Path
 
-from oldmethods import Entry, older_entry, pack_zip, zip_encrypt
+from oldmethods import Entry, older_entry, pack_zip, zip_decrypt, zip_encrypt
 
 MTIME = 981173106  # 2001-02-03 04:05:06 UTC
 
@@ -49,7 +50,49 @@ def write_tree(root, tree=TREE):
 
 
 def run(*args, cwd=None, stdin=None):
-    subprocess.run([str(a) for a in args], cwd=cwd, check=True, stdout=subprocess.DEVNULL, input=stdin)
+    # ZIP tools store local time: one zone makes their archives the same bytes on every machine.
+    subprocess.run([str(a) for a in args], cwd=cwd, check=True, stdout=subprocess.DEVNULL, input=stdin,
+                   env={**os.environ, "TZ": "UTC"})
+
+
+# --- traditional encryption ----------------------------------------------------------------------
+
+def _password_bytes(password):
+    return password if isinstance(password, bytes) else password.encode("cp1252")
+
+
+def _encrypted_data(archive, info):
+    """Where the entry's encrypted header and data start, and the byte its header must end with:
+    the top byte of the CRC, or of the time when a data descriptor follows the data."""
+    (_, _, flags, _, time, _, _, _, _, name_length, extra_length) = struct.unpack_from("<IHHHHHIIIHH", archive, info.header_offset)
+    start = info.header_offset + 30 + name_length + extra_length
+    return start, (time >> 8 if flags & 8 else info.CRC >> 24)
+
+
+def crypt_check_passes(path, entry, password):
+    """Whether password passes the one-byte check of the entry's encryption header. A wrong one
+    passes with a chance of 1 in 256 and then deciphers the entry into garbage, so a test that
+    answers wrongly first makes sure its answer fails."""
+    archive = Path(path).read_bytes()
+    with zipfile.ZipFile(io.BytesIO(archive)) as z:
+        start, check = _encrypted_data(archive, z.getinfo(entry))
+    return zip_decrypt(archive[start:start + 12], _password_bytes(password))[11] == check
+
+
+def fix_crypt_headers(path, password):
+    """zip -P fills each encryption header with random bytes; fixed ones, taken from the entry's
+    name, take their place (the check byte stays), so the archive is the same bytes on every run."""
+    archive = bytearray(Path(path).read_bytes())
+    with zipfile.ZipFile(io.BytesIO(archive)) as z:
+        infos = [info for info in z.infolist() if info.flag_bits & 1]
+    for info in infos:
+        start, check = _encrypted_data(archive, info)
+        end = start + info.compress_size
+        plain = zip_decrypt(bytes(archive[start:end]), _password_bytes(password))
+        assert plain[11] == check, "%s: %s is not the password of %s" % (path, password, info.filename)
+        header = hashlib.sha256(info.filename.encode()).digest()[:11]
+        archive[start:end] = zip_encrypt(plain[12:], _password_bytes(password), check, header=header)
+    Path(path).write_bytes(archive)
 
 
 def make_tar(folder, name="sample.tar"):
@@ -119,6 +162,7 @@ def make_encrypted_zip(folder, password="secret", name="secret.zip"):
     run("zip", "-q", "-X", target, "readme.txt", cwd=src)
     run("zip", "-q", "-X", "-P", password, target, "docs/guide.txt", "docs/img/logo.bin", cwd=src)
     run("zip", "-q", "-X", target, "last.txt", cwd=src)
+    fix_crypt_headers(target, password)
     return target
 
 
@@ -401,6 +445,28 @@ def deflated(name, data, **kw):
     return Entry(name, payload, 8, zlib.crc32(data), len(data), **kw)
 
 
+PASSING_ANSWER = "lucky"  # wrong, yet it passes the header check of the crypt-passing-*.zip entries
+
+
+def passing_entry(plain):
+    """The entry encrypted with PASSWORD, behind a header that PASSING_ANSWER passes as well; a
+    deflated entry's garbage is no deflate stream."""
+    for n in range(1 << 16):
+        header = hashlib.sha256(b"passing %d" % n).digest()[:11]
+        payload = zip_encrypt(plain.payload, PASSWORD.encode(), plain.crc >> 24, header=header)
+        garbage = zip_decrypt(payload, PASSING_ANSWER.encode())
+        if garbage[11] != plain.crc >> 24:
+            continue
+        if plain.method == 8:
+            try:
+                zlib.decompressobj(-15).decompress(garbage[12:])
+                continue
+            except zlib.error:
+                pass
+        return Entry(plain.name_bytes.decode(), payload, plain.method, plain.crc, plain.size, flags=1)
+    raise AssertionError("no header found that the wrong answer passes")
+
+
 def zip_fixtures(outdir, with_corpus=False):
     """The ZIP files of the archive reader's tests, and the side-by-side corpus when asked."""
     # zip adds to an archive that exists already, and cannot add to a split set at all.
@@ -442,26 +508,36 @@ def zip_fixtures(outdir, with_corpus=False):
     work = path("work")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    with open(os.path.join(work, "plain.txt"), "wb") as f:
-        f.write(SMALL)
-    with open(os.path.join(work, "big.txt"), "wb") as f:
-        f.write(TEXT)
+
+    def work_file(name, data):
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+        os.utime(os.path.join(work, name), (MTIME, MTIME))
+
+    work_file("plain.txt", SMALL)
+    work_file("big.txt", TEXT)
     # Info-ZIP writes a data descriptor after every encrypted entry.
-    run("zip", "-q", "-P", PASSWORD, path("crypt-deflate.zip"), "plain.txt", "big.txt", cwd=work)
-    run("zip", "-q", "-0", "-P", PASSWORD, path("crypt-stored.zip"), "plain.txt", cwd=work)
+    run("zip", "-q", "-X", "-P", PASSWORD, path("crypt-deflate.zip"), "plain.txt", "big.txt", cwd=work)
+    run("zip", "-q", "-X", "-0", "-P", PASSWORD, path("crypt-stored.zip"), "plain.txt", cwd=work)
+    fix_crypt_headers(path("crypt-deflate.zip"), PASSWORD)
+    fix_crypt_headers(path("crypt-stored.zip"), PASSWORD)
     # Without a data descriptor the check byte is the CRC's top byte.
     crc = zlib.crc32(SMALL)
     write("crypt-nodescriptor.zip", pack_zip([
         Entry("plain.txt", zip_encrypt(SMALL, PASSWORD.encode(), crc >> 24), 0, crc, len(SMALL), flags=1),
         Entry("second.txt", zip_encrypt(SMALL, PASSWORD.encode(), crc >> 24), 0, crc, len(SMALL), flags=1),
     ]))
+    # A wrong password that passes the header's check, on purpose: the entry deciphers into
+    # garbage, which inflate refuses or which fails the CRC.
+    after = stored("after.txt", b"after\n")
+    write("crypt-passing-deflated.zip", pack_zip([passing_entry(deflated("deflated.txt", SMALL)), after]))
+    write("crypt-passing-stored.zip", pack_zip([passing_entry(stored("stored.txt", SMALL)), after]))
     write("crypt-short.zip", pack_zip([Entry("short.txt", b"\x01" * 8, 0, 0, 0, flags=1)]))
 
     # --- split sets and Deflate64 -----------------------------------------------------------------
 
-    with open(os.path.join(work, "noise.bin"), "wb") as f:
-        f.write(noise(200000, 4))
-    run("zip", "-q", "-s", "64k", path("split.zip"), "plain.txt", "noise.bin", "big.txt", cwd=work)
+    work_file("noise.bin", noise(200000, 4))
+    run("zip", "-q", "-X", "-s", "64k", path("split.zip"), "plain.txt", "noise.bin", "big.txt", cwd=work)
     os.makedirs(path("split-gap"), exist_ok=True)
     for name in ("split.z01", "split.z03", "split.zip"):
         shutil.copy(path(name), path("split-gap", name))
@@ -473,8 +549,7 @@ def zip_fixtures(outdir, with_corpus=False):
         for source, target in zip(("split.z01", "split.z02", "split.z03", "split.zip"), names):
             if target:
                 shutil.copy(path(source), path(folder, target))
-    with open(os.path.join(work, "far.bin"), "wb") as f:
-        f.write(far_repeats(300000, 5))
+    work_file("far.bin", far_repeats(300000, 5))
     run("7zz", "a", "-tzip", "-mm=Deflate64", "-mx=9", path("deflate64.zip"), "far.bin", "plain.txt", cwd=work)
 
     # --- directory and header cases ---------------------------------------------------------------

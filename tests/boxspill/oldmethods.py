@@ -299,26 +299,51 @@ def _crc_byte(crc, b):
     return (zlib.crc32(bytes([b]), crc ^ 0xFFFFFFFF) ^ 0xFFFFFFFF) & 0xFFFFFFFF
 
 
-def zip_encrypt(data, password, check_byte, seed=7):
-    k = [0x12345678, 0x23456789, 0x34567890]
+class ZipKeys:
+    """The three keys of traditional encryption, started from a password (bytes)."""
 
-    def update(p):
+    def __init__(self, password):
+        self.k = [0x12345678, 0x23456789, 0x34567890]
+        for b in password:
+            self.update(b)
+
+    def update(self, p):
+        k = self.k
         k[0] = _crc_byte(k[0], p)
         k[1] = ((k[1] + (k[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
         k[2] = _crc_byte(k[2], k[1] >> 24)
 
-    def stream_byte():
-        t = (k[2] & 0xFFFF) | 2
+    def stream_byte(self):
+        t = (self.k[2] & 0xFFFF) | 2
         return ((t * (t ^ 1)) >> 8) & 0xFF
 
-    for b in password:
-        update(b)
-    header = bytes((seed * 31 + i * 7) & 0xFF for i in range(11)) + bytes([check_byte])
-    out = bytearray()
-    for b in header + data:
-        out.append(b ^ stream_byte())
-        update(b)
-    return bytes(out)
+    def encrypt(self, data):
+        out = bytearray()
+        for b in data:
+            out.append(b ^ self.stream_byte())
+            self.update(b)
+        return bytes(out)
+
+    def decrypt(self, data):
+        out = bytearray()
+        for c in data:
+            out.append(c ^ self.stream_byte())
+            self.update(out[-1])
+        return bytes(out)
+
+
+def zip_encrypt(data, password, check_byte, seed=7, header=None):
+    """data behind the 12-byte encryption header: 11 bytes (given, or made from seed) and the
+    check byte."""
+    if header is None:
+        header = bytes((seed * 31 + i * 7) & 0xFF for i in range(11))
+    assert len(header) == 11
+    return ZipKeys(password).encrypt(header + bytes([check_byte]) + data)
+
+
+def zip_decrypt(data, password):
+    """The header and data, deciphered."""
+    return ZipKeys(password).decrypt(data)
 
 
 # --- hand-packed ZIP files ----------------------------------------------------------------------

@@ -70,6 +70,12 @@ class Zip(unittest.TestCase):
              [("password", "text"), ("password", "cancel"), ("error", 9)] + progress(50) + [("error", 27)],
              {"readme.txt"}),
         ]
+        wrong = {answers[i + 1] for answers, _, _ in cases for i, flag in enumerate(answers) if flag == "--password"}
+        for entry in ("docs/guide.txt", "docs/img/logo.bin"):
+            for answer in wrong - {"secret"}:
+                self.assertFalse(archives.crypt_check_passes(self.secret, entry, answer),
+                                 "the wrong answer %r passes the encryption header's check of %s: the fixture "
+                                 "needs other header bytes" % (answer, entry))
         for answers, middle, files in cases:
             with self.subTest(answers=answers):
                 out = self.fresh()

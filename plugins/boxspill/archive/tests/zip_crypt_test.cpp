@@ -1,5 +1,5 @@
-// Traditional decryption and the password protocol, against archives of Info-ZIP `zip -P` and
-// our own encrypted entries.
+// Traditional decryption and the password protocol, against archives of Info-ZIP `zip -P` (its
+// random header bytes replaced with fixed ones) and our own encrypted entries.
 #include <algorithm>
 #include <iterator>
 
@@ -20,13 +20,10 @@ TEST(ZipCrypt, EngineChecksTheHeaderAgainstTheTopByte) {
     run.Load();
     const TBxZipItem& item = run.Archive->ZipItemAt(0);
     ASSERT_TRUE(item.GetEncrypted());
+    ASSERT_TRUE(item.GeneralPurposeBitFlag() & 8);  // a data descriptor: the time is the check
+    const std::uint32_t check = SeekEncryptionHeader(run, "plain.txt");
     TStream& data = run.Archive->ArchiveData();
-    data.SetPosition(item.RelativeOffset());
-    TBxZipLocalFileHeader local;
-    local.ReadFrom(data);
-    ASSERT_TRUE(local.GeneralPurposeBitFlag & 8);  // a data descriptor: the time is the check
     const std::int64_t start = data.Position();
-    const std::uint32_t check = std::uint32_t(local.LastModTime) << 16;
 
     TBxDfDecryptStream wrong(data, "Secret", check);
     EXPECT_FALSE(wrong.IsValid());
@@ -77,6 +74,12 @@ TEST(ZipCrypt, PasswordProtocol) {
     for (const auto& c : cases) {
         ZipRun run(ZipFixture(c.Archive), "crypt");
         run.Load();
+        const std::string right = c.Archive == std::string("older-encrypted.zip") ? "older" : kPassword;
+        std::vector<std::string> wrong;
+        for (const auto& answer : c.Answers)
+            if (answer != right) wrong.push_back(answer);
+        if (!c.Preset.empty() && c.Preset != right) wrong.push_back(c.Preset);
+        ASSERT_TRUE(WrongAnswersFail(run, c.Entry, wrong)) << c.Name;
         run.Archive->Password = c.Preset;
         run.Archive->PasswordRetries = static_cast<std::uint8_t>(c.Retries);
         run.Answers = c.Answers;
@@ -86,6 +89,45 @@ TEST(ZipCrypt, PasswordProtocol) {
         const Failure* f = run.FailureOf(c.Entry);
         EXPECT_EQ(f ? f->Code : 0, c.Code) << c.Name;
         EXPECT_EQ(FileExists(run.Out(c.Entry)), c.Code == 0) << c.Name;
+    }
+}
+
+TEST(ZipCrypt, WrongPasswordThatPassesTheHeaderCheckFailsItsEntryAlone) {
+    // The password is kept, so the entry fails without a second request: its garbage fails to
+    // inflate (an error of the data, code 0), or fails the CRC like any other stored data (23,
+    // and what was written stays). The entry after it is extracted.
+    constexpr const char* kPassing = "lucky";  // PASSING_ANSWER of tests/boxspill/archives.py
+    const struct {
+        const char* Archive;
+        const char* Entry;
+        int Code;
+        bool ExistingFileKept;
+    } cases[] = {
+        {"crypt-passing-deflated.zip", "deflated.txt", 0, true},
+        {"crypt-passing-stored.zip", "stored.txt", 23, false},
+    };
+    const std::string plain = ReadAll(ZipFixture("plain.txt"));
+    for (const auto& c : cases) {
+        ZipRun run(ZipFixture(c.Archive), "passing");
+        run.Load();
+        ASSERT_TRUE(PassesHeaderCheck(run, c.Entry, kPassing)) << c.Archive << ": the fixture lost its purpose";
+        const int tempBefore = TempFileCount();
+        WriteAll(run.Out(c.Entry), "keep me");
+        run.Answers = {kPassing, kPassword};
+        run.ExtractAll();
+        EXPECT_EQ(run.PasswordRequests, 1) << c.Archive;
+        ASSERT_EQ(run.Failures.size(), 1u) << c.Archive;
+        EXPECT_EQ(run.Failures[0].Name, c.Entry);
+        EXPECT_EQ(run.Failures[0].Code, c.Code) << c.Archive;
+        const std::string written = ReadAll(run.Out(c.Entry));
+        if (c.ExistingFileKept) {
+            EXPECT_EQ(written, "keep me") << c.Archive;
+        } else {
+            EXPECT_EQ(written.size(), plain.size()) << c.Archive;
+            EXPECT_NE(written, plain) << c.Archive;
+        }
+        EXPECT_EQ(ReadAll(run.Out("after.txt")), "after\n") << c.Archive;
+        EXPECT_EQ(TempFileCount(), tempBefore) << c.Archive;
     }
 }
 

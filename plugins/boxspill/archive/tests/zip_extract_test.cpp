@@ -2,20 +2,11 @@
 // file, time stamps and attributes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "plugins/boxspill/archive/BxExcept.h"
 #include "plugins/boxspill/archive/tests/zip_support.h"
 
 namespace hx::test {
 namespace {
-
-int TempFileCount() {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(StdPath(BxTempFolder())))
-        if (e.path().filename().string().starts_with("VMS")) ++n;
-    return n;
-}
 
 TEST(ZipExtract, HeaderCasesAndTheirCodes) {
     const int tempBefore = TempFileCount();
@@ -99,6 +90,7 @@ TEST(ZipExtract, RefusedEntryLeavesAnExistingFileAndNoTemporaryFile) {
     const int tempBefore = TempFileCount();
     ZipRun run(ZipFixture("crypt-stored.zip"));
     run.Load();
+    ASSERT_TRUE(WrongAnswersFail(run, "plain.txt", {"wrong"}));
     WriteAll(run.Out("plain.txt"), "keep me");
     run.Answers = {"wrong", "wrong", "wrong"};
     run.ExtractAll();

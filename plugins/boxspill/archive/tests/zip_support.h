@@ -1,5 +1,5 @@
-// Helpers of the ZIP tests: fixture paths, an archive loaded with the extraction installed, and
-// a record of what the archive reported.
+// Helpers of the ZIP tests: fixture paths, an archive loaded with the extraction installed, a
+// record of what the archive reported, and the encryption header's check.
 #pragma once
 
 #include <cstdlib>
@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "plugins/boxspill/archive/BxCrypt.h"
 #include "plugins/boxspill/archive/BxZipExtract.h"
 #include "plugins/boxspill/archive/BxZipTyp.h"
 #include "plugins/boxspill/archive/tests/test_support.h"
@@ -24,6 +27,14 @@ inline std::string LegacyDir() {
     if (!data || !*data) return {};
     const std::string dir = std::string(data) + "/legacy-zip";
     return std::filesystem::is_directory(StdPath(WinPath(dir))) ? dir : std::string();
+}
+
+// The extraction's temporary files in the test's temporary folder.
+inline int TempFileCount() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(StdPath(BxTempFolder())))
+        if (e.path().filename().string().starts_with("VMS")) ++n;
+    return n;
 }
 
 struct Failure {
@@ -73,5 +84,40 @@ struct ZipRun {
     std::vector<std::string> Answers;
     int PasswordRequests = 0;
 };
+
+// Puts the archive's stream on the entry's encryption header and gives the value whose top byte
+// the header must end with, as the extraction takes it: the time's when a data descriptor follows
+// the data (the CRC is not known before it), the CRC's otherwise. Single volumes only.
+inline std::uint32_t SeekEncryptionHeader(ZipRun& run, const std::string& entry) {
+    const TBxZipItem& item = run.Archive->ZipItemAt(run.Index(entry));
+    TStream& data = run.Archive->ArchiveData();
+    data.SetPosition(item.RelativeOffset());
+    TBxZipLocalFileHeader local;
+    local.ReadFrom(data);
+    return (local.GeneralPurposeBitFlag & 8) ? std::uint32_t(local.LastModTime) << 16 : item.GetCrc();
+}
+
+// The keys alone, since the older methods try an empty password as well.
+inline bool PassesHeaderCheck(ZipRun& run, const std::string& entry, const std::string& password) {
+    const std::uint32_t check = SeekEncryptionHeader(run, entry);
+    std::uint8_t header[kBxCryptHeaderSize];
+    run.Archive->ArchiveData().ReadBuffer(header, sizeof header);
+    TBxZipKeys keys;
+    keys.Init(password);
+    keys.Decode(header, sizeof header);
+    return header[kBxCryptHeaderSize - 1] == static_cast<std::uint8_t>(check >> 24);
+}
+
+// A wrong password passes the header's one-byte check with a chance of 1 in 256, and then
+// deciphers the entry into garbage: a test that answers wrongly makes sure first that each of
+// its wrong answers fails on the fixture's bytes.
+inline ::testing::AssertionResult WrongAnswersFail(ZipRun& run, const std::string& entry,
+                                                   const std::vector<std::string>& answers) {
+    for (const auto& answer : answers)
+        if (PassesHeaderCheck(run, entry, answer))
+            return ::testing::AssertionFailure() << "the wrong answer \"" << answer << "\" passes the encryption header's check of "
+                                                 << entry << ": the fixture needs other header bytes";
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace hx::test
