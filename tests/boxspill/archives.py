@@ -29,7 +29,8 @@ from pathlib import Path
 
 from oldmethods import Entry, older_entry, pack_zip, zip_decrypt, zip_encrypt
 
-MTIME = 981173106  # 2001-02-03 04:05:06 UTC
+MTIME = 981173106  # 2001-02-03 04:05:06 UTC, the time of every file and entry the fixtures hold
+DATE_TIME = (2001, 2, 3, 4, 5, 6)
 
 # The tree that the ordinary archives hold: nested folders, text and binary data.
 TREE = {
@@ -45,8 +46,18 @@ def write_tree(root, tree=TREE):
         path = root / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
+    # Folders last, since writing into a folder changes its time.
+    for path in root.rglob("*"):
         os.utime(path, (MTIME, MTIME))
     return root
+
+
+def add_dated(z, name, data, compress_type=None):
+    """zipfile's writestr, the entry dated MTIME instead of now."""
+    info = zipfile.ZipInfo(name, date_time=DATE_TIME)
+    info.external_attr = (0o40775 << 16 | 0x10) if name.endswith("/") else 0o600 << 16
+    z.writestr(info, data, compress_type=z.compression if compress_type is None else compress_type,
+               compresslevel=z.compresslevel)
 
 
 def run(*args, cwd=None, stdin=None):
@@ -77,6 +88,15 @@ def crypt_check_passes(path, entry, password):
     with zipfile.ZipFile(io.BytesIO(archive)) as z:
         start, check = _encrypted_data(archive, z.getinfo(entry))
     return zip_decrypt(archive[start:start + 12], _password_bytes(password))[11] == check
+
+
+def check_wrong_answers(path, entries, answers):
+    """Fails unless each answer fails the header check of each entry."""
+    for entry in entries:
+        for answer in answers:
+            if crypt_check_passes(path, entry, answer):
+                raise AssertionError("the wrong answer %r passes the encryption header's check of %s in %s: "
+                                     "the fixture needs other header bytes" % (answer, entry, Path(path).name))
 
 
 def fix_crypt_headers(path, password):
@@ -111,6 +131,7 @@ def make_gz(folder, name="notes.txt"):
     """A gzip file of one text, with its original name stored (gzip's default)."""
     path = Path(folder) / name
     path.write_bytes(TREE["docs/guide.txt"])
+    os.utime(path, (MTIME, MTIME))
     run("gzip", "-f", path.name, cwd=folder)
     return Path(folder) / (name + ".gz")
 
@@ -184,7 +205,7 @@ def make_hostile_zip(folder, name="hostile.zip"):
         for entry, data in [("first.txt", b"first\n"), ("..\\..\\boot.ini", b"boot\n"),
                             ("C:\\Windows\\win.ini", b"win\n"), ("\\\\server\\share\\f.txt", b"share\n"),
                             ("com1.txt", b"device\n"), ("docs/LPT9", b"device\n"), ("last.txt", b"last\n")]:
-            z.writestr(zipfile.ZipInfo(entry, date_time=(2001, 2, 3, 4, 5, 6)), data)
+            z.writestr(zipfile.ZipInfo(entry, date_time=DATE_TIME), data)
     return path
 
 
@@ -267,7 +288,9 @@ def gzip_member(data, flags=0, extra=b"", name=None, comment=None, hcrc=False, m
 
 def reader_fixtures(outdir):
     """The tar and gzip files of the archive reader's tests."""
-    os.makedirs(outdir, exist_ok=True)
+    # A file left by an earlier run would end up in gnu.tar.
+    shutil.rmtree(outdir, ignore_errors=True)
+    os.makedirs(outdir)
 
     def path(name):
         return os.path.join(outdir, name)
@@ -573,7 +596,7 @@ def zip_fixtures(outdir, with_corpus=False):
     zip64_trailer += struct.pack("<IIQI", 0x07064B50, 0, 0, 1)
     write("zip64-end.zip", pack_zip(basic, trailer=zip64_trailer))
     with zipfile.ZipFile(path("zip64-entry.zip"), "w") as z:
-        with z.open("big.txt", "w", force_zip64=True) as f:
+        with z.open(zipfile.ZipInfo("big.txt", date_time=DATE_TIME), "w", force_zip64=True) as f:
             f.write(SMALL)
 
     write("names.zip", pack_zip([
@@ -620,11 +643,8 @@ def zip_fixtures(outdir, with_corpus=False):
             "names/with space.txt": b"space\n",
             "names/Ünïcode.txt": b"unicode\n",
         }
-        for name, data in files.items():
-            os.makedirs(os.path.dirname(os.path.join(src, name)) or src, exist_ok=True)
-            with open(os.path.join(src, name), "wb") as f:
-                f.write(data)
-        os.makedirs(os.path.join(src, "emptydir"), exist_ok=True)
+        os.makedirs(os.path.join(src, "emptydir"))
+        write_tree(src, files)
         n = 0
 
         def expect(name, tree):
@@ -640,15 +660,15 @@ def zip_fixtures(outdir, with_corpus=False):
             for level in ((None,) if method == zipfile.ZIP_STORED else (1, 6, 9)):
                 name = "py-%s-%s.zip" % (tag, level)
                 with zipfile.ZipFile(os.path.join(root, name), "w", method, compresslevel=level) as z:
-                    z.writestr("emptydir/", b"")
+                    add_dated(z, "emptydir/", b"")
                     for rel, data in files.items():
-                        z.writestr(rel, data)
+                        add_dated(z, rel, data)
                 n += 1
         for i in range(8):
             sub = dict(rnd.sample(sorted(files.items()), 4))
             with zipfile.ZipFile(os.path.join(root, "py-mix%d.zip" % i), "w") as z:
                 for rel, data in sub.items():
-                    z.writestr(rel, data, compress_type=rnd.choice([zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED]))
+                    add_dated(z, rel, data, rnd.choice([zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED]))
             n += 1
         # Info-ZIP: plain, recursed, encrypted, split.
         for opts, name in ((["-r"], "iz-plain.zip"), (["-r", "-9"], "iz-best.zip"), (["-r", "-0"], "iz-store.zip"),
@@ -695,7 +715,7 @@ def unzipper_fixtures(outdir):
     os.makedirs(out, exist_ok=True)
     zipped = io.BytesIO()
     with zipfile.ZipFile(zipped, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("a.txt", b"alpha\n")
+        add_dated(z, "a.txt", b"alpha\n")
     zipped = zipped.getvalue()
     three = tar_bytes([("a.txt", b"alpha\n"), ("docs/b.txt", b"bravo\n"), ("docs/sub/c.txt", b"charlie\n")])
     for name, data in {
@@ -742,6 +762,7 @@ def unzipper_seeds(outdir):
     work = out / "work"
     work.mkdir()
     (work / "a.txt").write_bytes(text)
+    os.utime(work / "a.txt", (MTIME, MTIME))
     run("7zz", "a", "-tzip", "-mm=Deflate64", work / "a.zip", "a.txt", cwd=work)
     (out / "zip-deflate64").write_bytes(b"\0" + (work / "a.zip").read_bytes())
     shutil.rmtree(work)

@@ -3,12 +3,19 @@ plug-in that is missing is skipped with a line instead of failing the demo."""
 import os
 import subprocess
 import unittest
+from pathlib import Path
 
+import archives
 import hxtest
 
 
 class Demo(unittest.TestCase):
     def test_demo_runs_every_job(self):
+        # The demo answers its encrypted archive with the wrong passwords "guess", "again" and "no"
+        # and shows the entry refused (4): each must fail the header's check of that archive.
+        with hxtest.scratch_dir() as tmp:
+            secret = archives.make_encrypted_zip(Path(tmp))
+            archives.check_wrong_answers(secret, ("docs/guide.txt", "docs/img/logo.bin"), ("guess", "again", "no"))
         env = dict(os.environ, HX_BINARY_DIR=str(hxtest.BINARY_DIR))
         proc = subprocess.run([str(hxtest.SOURCE_DIR / "scripts" / "demo")], env=env, capture_output=True,
                               timeout=600)

@@ -4,11 +4,11 @@ like any target that cannot be created, the archive keeps every byte, and every 
 extracted."""
 import os
 import random
-import tarfile
 import unittest
 import zipfile
 from pathlib import Path
 
+import archives
 import hxtest
 from unpack_support import files_below, unpack
 
@@ -20,17 +20,11 @@ LAST = random.Random(17).randbytes(300_000)
 def make_zip(path, entries):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            z.writestr(name, data)
+            archives.add_dated(z, name, data)
 
 
 def make_tar(path, entries):
-    folder = path.parent.parent / ("src-" + path.name)
-    folder.mkdir()
-    for name, data in entries:
-        (folder / name).write_bytes(data)
-    with tarfile.open(path, "w", format=tarfile.USTAR_FORMAT) as tar:
-        for name, _ in entries:
-            tar.add(folder / name, arcname=name)
+    path.write_bytes(archives.tar_bytes(entries))
 
 
 class OwnArchive(unittest.TestCase):

@@ -71,11 +71,7 @@ class Zip(unittest.TestCase):
              {"readme.txt"}),
         ]
         wrong = {answers[i + 1] for answers, _, _ in cases for i, flag in enumerate(answers) if flag == "--password"}
-        for entry in ("docs/guide.txt", "docs/img/logo.bin"):
-            for answer in wrong - {"secret"}:
-                self.assertFalse(archives.crypt_check_passes(self.secret, entry, answer),
-                                 "the wrong answer %r passes the encryption header's check of %s: the fixture "
-                                 "needs other header bytes" % (answer, entry))
+        archives.check_wrong_answers(self.secret, ("docs/guide.txt", "docs/img/logo.bin"), wrong - {"secret"})
         for answers, middle, files in cases:
             with self.subTest(answers=answers):
                 out = self.fresh()
@@ -111,7 +107,7 @@ class Zip(unittest.TestCase):
             with self.subTest(comment=length):
                 archive = self.dir / f"seam-{length}.zip"
                 with zipfile.ZipFile(archive, "w", zipfile.ZIP_STORED) as z:
-                    z.writestr("data.bin", data)
+                    archives.add_dated(z, "data.bin", data)
                     z.comment = b"c" * length
                 out = self.fresh()
                 self.assertEqual(unpack(archive, out), progress(100, 100, 100, 100) + [("result", 1)])
