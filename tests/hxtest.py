@@ -8,6 +8,7 @@ the Windows programs' temporary folder too).
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -55,13 +56,22 @@ def build_file(name):
     return path
 
 
-def wine(args, env=None, timeout=180, input=None):
+def wine(args, env=None, timeout=180, input=None, cwd=None):
     """Runs a Windows program (first argument: its Linux path) under wine64; returns CompletedProcess."""
     full_env = dict(os.environ)
     full_env.update(env or {})
-    return subprocess.run([str(WINE_RUN), "--prefix", str(PREFIX), *map(str, args)],
-                          env=full_env, timeout=timeout, capture_output=True,
-                          stdin=subprocess.DEVNULL if input is None else None, input=input)
+    with subprocess.Popen([str(WINE_RUN), "--prefix", str(PREFIX), *map(str, args)], env=full_env, cwd=cwd,
+                          stdin=subprocess.DEVNULL if input is None else subprocess.PIPE,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True) as proc:
+        try:
+            out, err = proc.communicate(input, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            # The program and any window it shows would live on in the shared prefix and meet the
+            # tests that follow: the whole group goes.
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.communicate()
+            raise
+    return subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
 
 
 class Events(list):
@@ -79,9 +89,9 @@ class Events(list):
         return found[0]
 
 
-def hxhost(*args, env=None, timeout=180):
-    """Runs hxhost with the arguments and returns (Events, CompletedProcess)."""
-    proc = wine([build_file("hxhost.exe"), *args], env=env, timeout=timeout)
+def hxhost(*args, env=None, timeout=180, cwd=None):
+    """Runs hxhost with the arguments (in the folder cwd) and returns (Events, CompletedProcess)."""
+    proc = wine([build_file("hxhost.exe"), *args], env=env, timeout=timeout, cwd=cwd)
     events = Events()
     for line in proc.stdout.decode("utf-8", "replace").splitlines():
         line = line.strip()

@@ -86,11 +86,13 @@ class Failures(unittest.TestCase):
         self.assertFalse(out.exists())
 
     def test_missing_or_empty_destination_fails_after_the_load(self):
-        before = set(os.listdir("."))
+        # An empty destination does not mean the current folder: the host runs in an empty one.
+        current = self.dir / "current"
+        current.mkdir()
         for destination in (self.dir / "no-such-folder", ""):
-            self.assertEqual(unpack(self.tar, destination), progress(33, 66, 100, 100) + [("error", 19), ("result", 1)],
-                             repr(destination))
-        self.assertEqual(set(os.listdir(".")), before)
+            self.assertEqual(unpack(self.tar, destination, cwd=current),
+                             progress(33, 66, 100, 100) + [("error", 19), ("result", 1)], repr(destination))
+        self.assertEqual(os.listdir(current), [])
         self.assertFalse((self.dir / "no-such-folder").exists())
 
     def test_archives_that_cannot_be_opened(self):

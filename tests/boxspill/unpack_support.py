@@ -8,13 +8,14 @@ def plugin():
     return hxtest.winpath(hxtest.build_file("boxspill.hxp"))
 
 
-def unpack(archive, destination, *answers):
-    """Unpacks through the plug-in; returns the callbacks in order as short tuples:
-    ("progress", position), ("error", code), ("password", answer kind), ("volume", file name),
-    ("result", value). The progress text and total, the error message and the handles are checked."""
+def unpack(archive, destination, *answers, cwd=None):
+    """Unpacks through the plug-in (the host running in the folder cwd); returns the callbacks in
+    order as short tuples: ("progress", position), ("error", code), ("password", answer kind),
+    ("volume", file name), ("result", value). The progress text and total, the error message and
+    the handles are checked."""
     archive = archive if isinstance(archive, str) else hxtest.winpath(archive)
     destination = destination if isinstance(destination, str) else hxtest.winpath(destination)
-    events, proc = hxtest.hxhost("unpack", plugin(), archive, destination, *answers)
+    events, proc = hxtest.hxhost("unpack", plugin(), archive, destination, *answers, cwd=cwd)
     assert proc.returncode == 0, proc.stderr.decode(errors="replace")
     assert "error" not in events.kinds(), events.of("error")
     assert events.one("registered")["last_passed_through"]
