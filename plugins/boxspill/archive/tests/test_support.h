@@ -7,7 +7,6 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "platform/files.h"
@@ -35,11 +34,12 @@ inline std::u16string Fixture(const std::string& name) {
     return WinPath(BinaryDir() + "/plugins/boxspill/archive/fixtures/" + name);
 }
 
-// A new, empty folder of its own for one test.
+// A new, empty folder of its own for one test, in the test program's temporary folder (each test
+// run has one of its own, emptied before it starts).
 inline std::u16string FreshDir(const std::string& name) {
     static std::atomic<int> counter{0};
-    const std::string unique = name + "-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++);
-    const std::u16string dir = WinPath(BinaryDir() + "/archive-scratch/" + unique);
+    const std::u16string dir = TempPath() + FromUtf8(name + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(StdPath(dir));
     BxMakeFolderPath(dir);
     return dir;
 }
