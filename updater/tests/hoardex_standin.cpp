@@ -1,18 +1,25 @@
 // Stands in for Hoardex in the updater's tests, under the same image name.
-//   hoardex.exe wait STOPFILE   runs until STOPFILE exists
-//   hoardex.exe                 writes "started.txt" beside itself with its current folder
+//   hoardex.exe wait HANDLE   runs until it is ended or the process HANDLE (inherited) ends
+//   hoardex.exe               writes "started.txt" beside itself with its current folder
 #include <windows.h>
 
+#include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "platform/cmdline.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/win32/wide.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (hx::ParamStr(1) == u"wait") {
-        const std::u16string stop = hx::ParamStr(2);
-        while (!hx::FileExists(stop)) Sleep(20);
+        // The handle is the starting test's own: a test killed midway leaves no Hoardex behind for
+        // later updater runs to wait for. A handle that cannot be read ends the wait at once.
+        const std::string text = hx::ToUtf8(hx::ParamStr(2));
+        std::uintptr_t starter = 0;
+        std::from_chars(text.data(), text.data() + text.size(), starter);
+        WaitForSingleObject(reinterpret_cast<HANDLE>(starter), INFINITE);
         return 0;
     }
     wchar_t self[MAX_PATH];

@@ -5,8 +5,10 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -117,14 +119,62 @@ private:
     std::thread thread_;
 };
 
-PROCESS_INFORMATION Launch(const std::u16string& exe, const std::u16string& args) {
+PROCESS_INFORMATION Launch(const std::u16string& exe, const std::u16string& args, bool inheritHandles = false) {
     std::u16string line = u"\"" + exe + u"\" " + args;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessW(Wide(exe), Wide(line), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    EXPECT_TRUE(CreateProcessW(Wide(exe), Wide(line), nullptr, nullptr, inheritHandles, 0, nullptr, nullptr, &si, &pi))
         << ToUtf8(exe) << " (error " << GetLastError() << ")";
     return pi;
+}
+
+// Ends a process and waits until it has gone, which nothing can hold up. 99: ended by the test.
+void End(HANDLE process) {
+    TerminateProcess(process, 99);
+    WaitForSingleObject(process, INFINITE);
+}
+
+// Every running process of the image `name`, whoever started it.
+std::vector<HANDLE> OpenProcesses(std::u16string_view name) {
+    std::vector<HANDLE> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "no process snapshot (error " << GetLastError() << ")";
+        return found;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (!SameImageName(FromWide(entry.szExeFile), name)) continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                     entry.th32ProcessID);
+        if (!process) continue;  // ended since the snapshot
+        // Its id may have passed to another process since the snapshot: the handle tells.
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(process, 0, image, &size) && SameImageName(FromWide(image, size), name)) {
+            found.push_back(process);
+        } else {
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// Waits up to `ms` for every process of the image `name` to end and ends those still running
+// then; true when all ended by themselves.
+bool AwaitProcesses(std::u16string_view name, DWORD ms) {
+    bool allEnded = true;
+    for (HANDLE process : OpenProcesses(name)) {
+        if (WaitForSingleObject(process, ms) != WAIT_OBJECT_0) {
+            allEnded = false;
+            End(process);
+        }
+        CloseHandle(process);
+    }
+    return allEnded;
 }
 
 struct RunResult {
@@ -136,6 +186,7 @@ struct RunResult {
 class UpdaterRun : public ::testing::Test {
 public:
     void SetUp() override {
+        EndStrays();
         local_ = GetSpecialFolderPath(CSIDL_LOCAL_APPDATA);
         ASSERT_FALSE(local_.empty());
         DeleteFolder(local_ + u"\\Hoardex", false, false);
@@ -145,11 +196,10 @@ public:
         install_ = TempPath() + u"hx-updater-install\\";
         DeleteFolder(install_, false, false);
         ASSERT_TRUE(CreateFolder(install_));
-        stopFile_ = TempPath() + u"hx-updater-stop";
-        RemoveFile(stopFile_);
     }
     void TearDown() override {
         StopHoardex();
+        EndStrays();
         if (locked_ != INVALID_HANDLE_VALUE) CloseHandle(locked_);
         locked_ = INVALID_HANDLE_VALUE;
         DeleteFolder(install_, false, false);
@@ -165,15 +215,29 @@ public:
         ASSERT_TRUE(CopyFileW(Wide(WinePath(HX_STANDIN_EXE)), Wide(folder + u"Hoardex.exe"), FALSE));
     }
 
-    void StartHoardex() { hoardex_ = Launch(WinePath(HX_STANDIN_EXE), u"wait \"" + stopFile_ + u"\""); }
+    // Updaters and stand-ins that outlive their test (the restarted Hoardex, or those of a run
+    // killed midway) would hold the folders or keep the next updater waiting for Hoardex. The
+    // updaters go first, so that none goes on when its Hoardex ends.
+    static void EndStrays() {
+        AwaitProcesses(u"HXUpdater.exe", 0);
+        AwaitProcesses(u"hoardex.exe", 0);
+    }
+
+    // The stand-in waits on a handle of this process, so that it ends with this test at the latest.
+    void StartHoardex() {
+        HANDLE self = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE,
+                                    TRUE, 0));
+        const std::string handle = std::to_string(reinterpret_cast<std::uintptr_t>(self));
+        hoardex_ = Launch(WinePath(HX_STANDIN_EXE), u"wait " + Ascii(handle), true);
+        CloseHandle(self);
+    }
     void StopHoardex() {
         if (!hoardex_.hProcess) return;
-        WriteText(stopFile_, "stop");
-        if (WaitForSingleObject(hoardex_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(hoardex_.hProcess, 1);
+        End(hoardex_.hProcess);
         CloseHandle(hoardex_.hProcess);
         CloseHandle(hoardex_.hThread);
         hoardex_ = {};
-        RemoveFile(stopFile_);
     }
     bool HoardexEnded() { return !hoardex_.hProcess || WaitForSingleObject(hoardex_.hProcess, 0) == WAIT_OBJECT_0; }
 
@@ -186,7 +250,7 @@ public:
             BoxReader reader(pi.dwProcessId);
             if (during) during(pi);
             result.ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
-            if (!result.ended) TerminateProcess(pi.hProcess, 99);
+            if (!result.ended) End(pi.hProcess);
             result.boxes = reader.Boxes();
         }
         GetExitCodeProcess(pi.hProcess, &result.exitCode);
@@ -195,7 +259,7 @@ public:
         return result;
     }
 
-    std::u16string local_, update_, install_, stopFile_;
+    std::u16string local_, update_, install_;
     PROCESS_INFORMATION hoardex_{};
     HANDLE locked_ = INVALID_HANDLE_VALUE;
 };
