@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/cmdline.h"
 #include "platform/files.h"
@@ -24,14 +25,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring marker = self;
-    marker = marker.substr(0, marker.find_last_of(L'\\') + 1) + L"started.txt";
+    const std::u16string folder = hx::FromWide(self).substr(0, std::wstring_view(self).find_last_of(L'\\') + 1);
     wchar_t current[MAX_PATH];
     const DWORD n = GetCurrentDirectoryW(MAX_PATH, current);
-    HANDLE f = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    // Written under another name and renamed, so that the marker is whole once it exists.
+    const std::u16string partial = folder + u"started.tmp";
+    HANDLE f = CreateFileW(hx::Wide(partial), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return 1;
-    DWORD written;
-    WriteFile(f, current, n * sizeof(wchar_t), &written, nullptr);
+    DWORD written = 0;
+    const bool whole = WriteFile(f, current, n * sizeof(wchar_t), &written, nullptr) && written == n * sizeof(wchar_t);
     CloseHandle(f);
-    return 0;
+    return whole && hx::RenameFile(partial, folder + u"started.txt", true) ? 0 : 1;
 }

@@ -26,6 +26,9 @@
 namespace hx {
 namespace {
 
+// Long enough that only a hang reaches it: such a deadline only turns a hang into a failure.
+constexpr DWORD kHangMs = 120000;
+
 std::u16string WinePath(const char* unixPath) { return u"Z:" + ReplaceAll(FromUtf8(unixPath), u"/", u"\\"); }
 
 std::string ReadText(const std::u16string& path) {
@@ -66,12 +69,12 @@ std::vector<HWND> WindowsOf(DWORD pid, const wchar_t* className) {
     return search.found;
 }
 
-// The updater's main window, once it has appeared (null when it does not within 20 s).
-HWND WaitForMainForm(DWORD pid) {
-    for (int i = 0; i < 400; ++i) {
-        const std::vector<HWND> forms = WindowsOf(pid, L"TMainForm");
+// The updater's main window, once it has appeared; null when the updater ends first.
+HWND WaitForMainForm(const PROCESS_INFORMATION& pi) {
+    for (DWORD waited = 0; waited < kHangMs; waited += 50) {
+        const std::vector<HWND> forms = WindowsOf(pi.dwProcessId, L"TMainForm");
         if (!forms.empty()) return forms[0];
-        Sleep(50);
+        if (WaitForSingleObject(pi.hProcess, 50) != WAIT_TIMEOUT) return nullptr;
     }
     return nullptr;
 }
@@ -249,7 +252,7 @@ public:
         {
             BoxReader reader(pi.dwProcessId);
             if (during) during(pi);
-            result.ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+            result.ended = WaitForSingleObject(pi.hProcess, kHangMs) == WAIT_OBJECT_0;
             if (!result.ended) End(pi.hProcess);
             result.boxes = reader.Boxes();
         }
@@ -273,7 +276,7 @@ TEST_F(UpdaterRun, WaitsForHoardexThenCopiesDeletesAndRestarts) {
 
     // The trailing backslash before the closing quote belongs to the folder.
     RunResult run = RunUpdater(u"\"" + install_ + u"\"", [&](const PROCESS_INFORMATION& pi) {
-        HWND form = WaitForMainForm(pi.dwProcessId);
+        HWND form = WaitForMainForm(pi);
         // Past the one-second timer: Hoardex still runs, so step 2 holds everything back.
         Sleep(2500);
         EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -303,11 +306,10 @@ TEST_F(UpdaterRun, WaitsForHoardexThenCopiesDeletesAndRestarts) {
     EXPECT_FALSE(DirectoryExists(update_));
     EXPECT_TRUE(DirectoryExists(local_ + u"\\Hoardex"));
 
-    // The new Hoardex.exe was started in the installation folder.
+    // The new Hoardex.exe was started in the installation folder: it notes where, and ends.
+    EXPECT_TRUE(AwaitProcesses(u"hoardex.exe", kHangMs));
     const std::u16string marker = install_ + u"started.txt";
-    for (int i = 0; i < 200 && !FileExists(marker); ++i) Sleep(50);
     ASSERT_TRUE(FileExists(marker));
-    Sleep(200);
     const std::string started = ReadText(marker);
     EXPECT_EQ(FromWide(reinterpret_cast<const wchar_t*>(started.data()), started.size() / 2) + u"\\", install_);
 }
@@ -316,11 +318,13 @@ TEST_F(UpdaterRun, ClosingTheWindowWhileHoardexRunsEndsWithoutCopying) {
     Put(update_, u"readme.txt", "new readme");
     StartHoardex();
     RunResult run = RunUpdater(u"\"" + install_ + u"\"", [&](const PROCESS_INFORMATION& pi) {
-        HWND form = WaitForMainForm(pi.dwProcessId);
+        HWND form = WaitForMainForm(pi);
         ASSERT_TRUE(form);
+        // Past the one-second timer, so that the close meets step 2 waiting for Hoardex; nothing
+        // outside the updater shows which step it is at.
         Sleep(2500);
         PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
         EXPECT_FALSE(HoardexEnded());
     });
     EXPECT_TRUE(run.ended);
