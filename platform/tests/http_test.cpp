@@ -128,11 +128,9 @@ TEST_F(HttpClient, AddressesWithBlanksAndLettersBeyondAsciiAreSentEncoded) {
 }
 
 TEST_F(HttpClient, RefusedConnectionFails) {
+    const test::ReservedPort refusing;  // held through the request, so no other server can take it
     THttpRequest r = Request("/");
-    {
-        LocalHttpServer closed;
-        r.URL = closed.URL("/");
-    }
+    r.URL = refusing.URL("/");
     EXPECT_EQ(FailureStatus(r), 0);
 }
 

@@ -1,5 +1,6 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the Windows tests of the HTTP client: each path
-// answers with fixed bytes written by the test, and every request is recorded.
+// answers with fixed bytes written by the test, and every request is recorded. And a port that
+// refuses every connection.
 #pragma once
 
 #include <winsock2.h>
@@ -7,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,59 @@
 #include "platform/text.h"
 
 namespace hx::test {
+
+// A TCP socket bound to a free port of 127.0.0.1. While it lives and does not listen, a
+// connection to the port is refused, and the port stays ours: the system gives it to no other
+// socket that asks for a free port (as every fixture server does) nor takes it as the local end
+// of a connection. Every failure throws, so that no test goes on with port 0.
+class ReservedPort {
+public:
+    ReservedPort() {
+        WSADATA data;
+        if (const int error = WSAStartup(MAKEWORD(2, 2), &data); error != 0)
+            throw std::runtime_error("WSAStartup failed: Winsock error " + std::to_string(error));
+        socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (socket_ == INVALID_SOCKET) Abandon("socket");
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) Abandon("bind");
+        int len = sizeof addr;
+        if (getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) Abandon("getsockname");
+        port_ = ntohs(addr.sin_port);
+    }
+    ~ReservedPort() {
+        Close();
+        WSACleanup();
+    }
+    ReservedPort(const ReservedPort&) = delete;
+    ReservedPort& operator=(const ReservedPort&) = delete;
+
+    SOCKET Socket() const { return socket_; }
+    std::u16string URL(const std::string& path) const {
+        return FromUtf8("http://127.0.0.1:" + std::to_string(port_) + path);
+    }
+    void Close() {
+        if (socket_ != INVALID_SOCKET) closesocket(socket_);
+        socket_ = INVALID_SOCKET;
+    }
+    // What failed, for the exception: the step, the port and Winsock's last error.
+    std::string Failure(const char* step) const {
+        return std::string(step) + " on 127.0.0.1:" + std::to_string(port_) + " failed: Winsock error " +
+               std::to_string(WSAGetLastError());
+    }
+
+private:
+    [[noreturn]] void Abandon(const char* step) {
+        const std::string message = Failure(step);
+        Close();
+        WSACleanup();
+        throw std::runtime_error(message);
+    }
+
+    SOCKET socket_ = INVALID_SOCKET;
+    int port_ = 0;
+};
 
 class LocalHttpServer {
 public:
@@ -39,33 +94,19 @@ public:
     }
 
     LocalHttpServer() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        int len = sizeof addr;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        listen(listener_, 8);
-        thread_ = std::thread([this] { Serve(); });
+        if (listen(port_.Socket(), 8) != 0) throw std::runtime_error(port_.Failure("listen"));
+        thread_ = std::thread([this, listener = port_.Socket()] { Serve(listener); });
     }
     ~LocalHttpServer() {
-        closesocket(listener_);
+        port_.Close();
         thread_.join();
-        WSACleanup();
     }
 
     void On(const std::string& path, std::string rawAnswer) {
         std::lock_guard<std::mutex> g(lock_);
         answers_[path] = std::move(rawAnswer);
     }
-    std::u16string URL(const std::string& path) const {
-        return FromUtf8("http://127.0.0.1:" + std::to_string(port_) + path);
-    }
-    int Port() const { return port_; }
+    std::u16string URL(const std::string& path) const { return port_.URL(path); }
     std::vector<Request> Requests() {
         std::lock_guard<std::mutex> g(lock_);
         return requests_;
@@ -78,9 +119,9 @@ private:
         return s;
     }
 
-    void Serve() {
+    void Serve(SOCKET listener) {
         for (;;) {
-            const SOCKET client = accept(listener_, nullptr, nullptr);
+            const SOCKET client = accept(listener, nullptr, nullptr);
             if (client == INVALID_SOCKET) return;
             std::string head;
             char buf[4096];
@@ -107,8 +148,7 @@ private:
         }
     }
 
-    SOCKET listener_;
-    int port_ = 0;
+    ReservedPort port_;
     std::thread thread_;
     std::mutex lock_;
     std::map<std::string, std::string> answers_;
