@@ -4,6 +4,7 @@
 
 #include "host/json_out.h"
 #include "host/terminal.h"
+#include "platform/win32/own_dialogs.h"
 #include "platform/win32/wide.h"
 
 namespace hx::host {
@@ -64,16 +65,9 @@ void DialogDriver::SetAnswer(const DialogAnswer& answer) {
 }
 
 void DialogDriver::Watch() {
-    const DWORD self = GetCurrentProcessId();
     while (!stop_) {
-        std::vector<HWND> dialogs;
-        EnumWindows(Collect, reinterpret_cast<LPARAM>(&dialogs));
-        for (HWND w : dialogs) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid != self || !IsWindowVisible(w) || ClassOf(w) != u"#32770" || handled_.count(w)) continue;
-            handled_.insert(w);
-            Handle(w);
+        for (HWND w : VisibleDialogsOfThisProcess()) {
+            if (handled_.insert(w).second) Handle(w);
         }
         for (auto it = handled_.begin(); it != handled_.end();)
             it = IsWindow(*it) ? std::next(it) : handled_.erase(it);

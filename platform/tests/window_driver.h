@@ -1,13 +1,17 @@
 // Drives this process's dialogs from a second thread, as a person would: find the window by its
-// class and caption, read its controls, type and click.
+// class and caption among this process's windows alone, read its controls, type and click.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "platform/text.h"
+#include "platform/win32/own_dialogs.h"
 
 namespace hx::test {
 
@@ -17,28 +21,40 @@ inline std::u16string WindowText(HWND wnd) {
     return std::u16string(reinterpret_cast<const char16_t*>(buf));
 }
 
-// The visible dialog of this process with the caption; nullptr after ten seconds without one.
-inline HWND WaitForDialog(const std::u16string& caption) {
-    for (int i = 0; i < 1000; ++i) {
-        HWND dlg = FindWindowW(L"#32770", reinterpret_cast<const wchar_t*>(caption.c_str()));
-        DWORD pid = 0;
-        if (dlg) GetWindowThreadProcessId(dlg, &pid);
-        if (dlg && pid == GetCurrentProcessId() && IsWindowVisible(dlg)) return dlg;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+// This process's visible dialog with the caption, or nullptr while it shows none.
+inline HWND OwnDialog(const std::u16string& caption) {
+    for (HWND dlg : VisibleDialogsOfThisProcess())
+        if (WindowText(dlg) == caption) return dlg;
     return nullptr;
 }
 
-// Runs action on the dialog from a second thread while the calling thread shows it.
+// Runs action on the dialog from a second thread while the calling thread shows it. The dialog
+// may take as long as it needs to appear (CTest's timeout is the backstop); a call that returns
+// without having shown it fails the test when the driver ends.
 class DialogDriver {
 public:
     DialogDriver(std::u16string caption, std::function<void(HWND)> action)
-        : thread_([caption = std::move(caption), action = std::move(action)] {
-              if (HWND dlg = WaitForDialog(caption)) action(dlg);
+        : caption_(std::move(caption)), thread_([this, action = std::move(action)] {
+              for (;;) {
+                  if (HWND dlg = OwnDialog(caption_)) {
+                      action(dlg);
+                      found_ = true;
+                      return;
+                  }
+                  if (callReturned_) return;
+                  Sleep(10);
+              }
           }) {}
-    ~DialogDriver() { thread_.join(); }
+    ~DialogDriver() {
+        callReturned_ = true;
+        thread_.join();
+        EXPECT_TRUE(found_) << "no dialog \"" << ToUtf8(caption_) << "\" of this process appeared";
+    }
 
 private:
+    const std::u16string caption_;
+    std::atomic<bool> callReturned_{false};
+    bool found_ = false;
     std::thread thread_;
 };
 
