@@ -171,10 +171,12 @@ void TerminateApplication() {
 bool ApplicationTerminated() { return g_terminated; }
 
 void Delay(std::uint32_t ms) {
-    DelayWith(ms, [] { return static_cast<std::uint32_t>(GetTickCount()); }, [] {
-        ProcessMessages();
-        Sleep(20);
-    });
+    DelayWith(ms, [] { return static_cast<std::uint32_t>(GetTickCount()); }, DelayPass);
+}
+
+void DelayPass() {
+    ProcessMessages();
+    Sleep(20);
 }
 
 std::u16string GetSpecialFolderPath(int csidl) {

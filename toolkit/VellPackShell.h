@@ -49,9 +49,11 @@ bool DeleteFolder(const std::u16string& folder, bool showUI, bool allowUndo);
 TStringList FindFiles(const std::u16string& startFolder, const std::u16string& mask, bool recursive);
 void SearchFolder(const std::u16string& folder, const std::u16string& mask, TStringList& list, bool recursive);
 
-// Waits `ms` milliseconds by the system tick counter, handling the application's window
-// messages and sleeping 20 ms in each pass. Delay(0) returns at once and handles no message.
+// Waits `ms` milliseconds by the system tick counter, running DelayPass in each pass that finds
+// the time not yet over (DelayWith). Delay(0) returns at once and handles no message.
 void Delay(std::uint32_t ms);
+// One pass of Delay: handles the application's pending window messages, then sleeps 20 ms.
+void DelayPass();
 
 // Handles every pending window message of this thread. WM_QUIT marks the application terminated.
 void ProcessMessages();

@@ -44,12 +44,13 @@ TEST(ProcessList, ImageNameComparesFileNamePartAsciiCaseBlind) {
     EXPECT_FALSE(ProcessListContains({}, u"hoardex.exe"));
 }
 
-// A tick counter that moves 20 ms each time the waiter idles.
+// A tick counter that moves 20 ms each time the waiter idles, once the idle pass has ended.
 struct FakeClock {
     std::uint32_t now;
     int idles = 0;
-    void Run(std::uint32_t ms) {
-        DelayWith(ms, [this] { return now; }, [this] {
+    void Run(std::uint32_t ms, const std::function<void()>& pass = [] {}) {
+        DelayWith(ms, [this] { return now; }, [this, &pass] {
+            pass();
             ++idles;
             now += 20;
         });
@@ -169,13 +170,18 @@ TEST(Delay, ZeroHandlesNoMessageLongerWaitsHandleThem) {
     PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
     Delay(0);
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_APP, WM_APP, PM_NOREMOVE));
-    Delay(30);
+
+    // Delay's pass on a clock that moves only when a pass ends: a thread stalled before the
+    // first pass cannot let the 30 ms run out unseen, as it could on the tick counter.
+    FakeClock clock{0};
+    clock.Run(30, DelayPass);
+    EXPECT_EQ(clock.idles, 2);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_APP, WM_APP, PM_NOREMOVE));
 
     // A quit request met while waiting ends the application's loop.
     EXPECT_FALSE(ApplicationTerminated());
     PostQuitMessage(0);
-    Delay(30);
+    clock.Run(30, DelayPass);
     EXPECT_TRUE(ApplicationTerminated());
 }
 
