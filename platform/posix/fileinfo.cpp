@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <random>
 
 #include "platform/files.h"
 #include "platform/posix/file_handle.h"
@@ -114,32 +113,36 @@ std::uint32_t MakeFolder(const std::u16string& path) {
 // Local disks only: the native build serves tests, where nothing is removable.
 bool IsOnRemovableDrive(const std::u16string&) { return false; }
 
-std::u16string CreateTempFile(const std::u16string& folder, const std::u16string& prefix) {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::u16string name = TemporaryFileName(folder, prefix, rd());
-        const int fd = ::open(posix::NativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) return {};
+namespace {
+
+// Opens a new temporary file at the first free name, trying the names in order: the native build
+// serves tests and fuzzing, where a name drawn by chance would let two runs of the same input take
+// different paths. -1 when no name is free or the folder fails.
+int CreateTemporary(const std::u16string& folder, const std::u16string& prefix, int flags, mode_t mode,
+                    std::u16string& name) {
+    // TemporaryFileName sets the lowest bit: the odd numbers give each of its names once.
+    for (unsigned number = 1; number <= 0xFFFF; number += 2) {
+        name = TemporaryFileName(folder, prefix, number);
+        const int fd = ::open(posix::NativePath(name).c_str(), flags | O_CREAT | O_EXCL, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    return {};
+    return -1;
+}
+
+}  // namespace
+
+std::u16string CreateTempFile(const std::u16string& folder, const std::u16string& prefix) {
+    std::u16string name;
+    const int fd = CreateTemporary(folder, prefix, O_WRONLY, 0666, name);
+    if (fd < 0) return {};
+    ::close(fd);
+    return name;
 }
 
 TFileStream::TFileStream(const TNewTemporaryFile& temporary) : deleteOnClose_(true) {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        fileName_ = TemporaryFileName(temporary.Folder, temporary.Prefix, rd());
-        const int fd = ::open(posix::NativePath(fileName_).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            handle_ = std::make_unique<FileHandle>(fd);
-            return;
-        }
-        if (errno != EEXIST) break;
-    }
-    throw EFCreateError(u"Cannot create a temporary file in \"" + temporary.Folder + u"\"");
+    const int fd = CreateTemporary(temporary.Folder, temporary.Prefix, O_RDWR | O_CLOEXEC, 0600, fileName_);
+    if (fd < 0) throw EFCreateError(u"Cannot create a temporary file in \"" + temporary.Folder + u"\"");
+    handle_ = std::make_unique<FileHandle>(fd);
 }
 
 bool CopyFileTo(const std::u16string& source, const std::u16string& target, bool failIfExists) {

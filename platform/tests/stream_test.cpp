@@ -87,5 +87,22 @@ TEST(FileStream, TemporaryFileLivesAsLongAsItsStream) {
     EXPECT_THROW(TFileStream(TNewTemporaryFile{folder + u"no-such-dir", u"HXT"}), EFCreateError);
 }
 
+#ifndef _WIN32
+// The native build serves the fuzz targets, where a temporary name drawn by chance would let two
+// runs of the same input differ: the name is the first free one.
+TEST(FileStream, NativeTemporaryNameIsTheFirstFree) {
+    const std::u16string folder = TempPath();
+    std::u16string first;
+    {
+        TFileStream a(TNewTemporaryFile{folder, u"HXN"});
+        TFileStream b(TNewTemporaryFile{folder, u"HXN"});
+        first = a.FileName();
+        EXPECT_NE(b.FileName(), first);
+    }
+    TFileStream again(TNewTemporaryFile{folder, u"HXN"});
+    EXPECT_EQ(again.FileName(), first);
+}
+#endif
+
 }  // namespace
 }  // namespace hx
