@@ -3,32 +3,35 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 #include <zlib.h>
 
+#include "fuzz/scratch.h"
+#include "platform/posix/native_path.h"
 #include "platform/stream.h"
-#include "platform/text.h"
 
 namespace hx::fuzz {
 
-// A scratch file of this process, in memory where the system offers a folder for it, as a
-// Windows-style path. It goes when the process ends.
+// The input as a file in a scratch folder of this process, by its Windows-style path. The folder
+// goes when the process ends.
 inline std::u16string WriteScratch(const std::uint8_t* data, std::size_t size) {
     static const struct TScratchFile {
-        ~TScratchFile() { std::remove(Path.c_str()); }
-        std::string Path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/hx-zip-fuzz-" +
-                           std::to_string(::getpid()) + ".zip";
+        ~TScratchFile() {
+            std::error_code ignored;
+            std::filesystem::remove_all(Folder, ignored);
+        }
+        std::filesystem::path Folder = TakeScratchFolder("hx-zip-fuzz");
+        std::string Path = (Folder / "input.zip").string();
     } scratch;
-    const std::string& path = scratch.Path;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    // A new file each time: some file systems write a truncated file out to the device when it closes.
+    std::remove(scratch.Path.c_str());
+    if (FILE* f = std::fopen(scratch.Path.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    std::u16string win = u"Z:" + FromUtf8(path);
-    for (char16_t& c : win)
-        if (c == u'/') c = u'\\';
-    return win;
+    return posix::WindowsPath(scratch.Path);
 }
 
 // Takes whatever is written and keeps only its CRC-32.

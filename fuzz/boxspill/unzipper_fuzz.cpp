@@ -7,43 +7,27 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
-#include "platform/text.h"
+#include "fuzz/scratch.h"
+#include "platform/posix/native_path.h"
 #include "plugins/boxspill/BxUnZipper.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string WinPath(const fs::path& path) {
-    std::u16string p = hx::FromUtf8(path.string());
-    for (char16_t& c : p)
-        if (c == u'/') c = u'\\';
-    return u"Z:" + p;
-}
-
-// The folders of this process, in memory where the system offers a folder for it: the sandbox
-// and, beside it, the temporary folder of the extraction. Both go when the process ends.
+// The scratch folder of this process holds the sandbox and, beside it, the temporary folder of
+// the extraction. Both go when the process ends.
 struct TScratch {
-    TScratch() {
-        std::error_code error;
-        const fs::path shm = "/dev/shm";
-        const fs::path root = fs::is_directory(shm, error) && ::access(shm.c_str(), W_OK) == 0
-                                  ? shm
-                                  : fs::temp_directory_path();
-        const std::string name = "hx-unzipper-fuzz-" + std::to_string(::getpid());
-        Sandbox = root / name;
-        Temp = root / (name + "-tmp");
+    TScratch()
+        : Folder(hx::fuzz::TakeScratchFolder("hx-unzipper-fuzz")), Sandbox(Folder / "sandbox"), Temp(Folder / "tmp") {
         fs::create_directories(Temp);
         ::setenv("TMPDIR", Temp.c_str(), 1);
     }
     ~TScratch() {
         std::error_code ignored;
-        fs::remove_all(Sandbox, ignored);
-        fs::remove_all(Temp, ignored);
+        fs::remove_all(Folder, ignored);
     }
-    fs::path Sandbox, Temp;
+    fs::path Folder, Sandbox, Temp;
 };
 
 const TScratch& Scratch() {
@@ -61,15 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Deep enough that a name climbing a few folders up still lands inside the sandbox, where
     // the check below sees it.
     const fs::path out = sandbox / "1" / "2" / "3" / "out";
-    fs::remove_all(sandbox);
     fs::create_directories(out);
     std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(data + 1), size - 1);
 
     hx::TBxUnZipper unzipper;
     unzipper.OnNeedPassword = [](hx::TBxUnZipper&, std::string& password) { password = "x"; };
     try {
-        unzipper.SetFileName(WinPath(archive));
-        unzipper.SetBaseDirectory(WinPath(out));
+        unzipper.SetFileName(hx::posix::WindowsPath(archive.string()));
+        unzipper.SetBaseDirectory(hx::posix::WindowsPath(out.string()));
         unzipper.SetExtractOptions({hx::eoCreateDirs, hx::eoRestorePath});
         unzipper.ExtractByMask(u"*.*");
     } catch (const std::exception&) {
@@ -86,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The temporary files of the extraction are gone, whatever happened.
     if (!fs::is_empty(Scratch().Temp)) std::abort();
+    // The folders down to out stay for the next input: on some disks each folder removed waits for
+    // the device.
+    fs::remove(archive);
+    for (const auto& entry : fs::directory_iterator(out)) fs::remove_all(entry.path());
     return 0;
 }
