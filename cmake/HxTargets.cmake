@@ -10,9 +10,11 @@
 #     under wine64). One CTest entry per program; the tests named by each ALONE pattern get an
 #     entry of their own (NAME.PATTERN), reported as skipped when they skip, e.g. for want of
 #     the test data outside the repository.
-#   hx_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir] [DICT file])
-#     A libFuzzer target (fuzz preset); CTest runs it for HX_FUZZ_SECONDS on a copy of its corpus,
-#     with its dictionary.
+#   hx_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir] [DICT file] [RUNS n])
+#     A libFuzzer target (fuzz preset). CTest runs it on its corpus, with its dictionary, for n
+#     inputs from the seed HX_FUZZ_SEED: a count rather than a time, so that every run tries the
+#     same inputs however busy the machine. Give each target about 20 s worth on a developer
+#     machine (default 10000); HX_FUZZ_RUNS_PERCENT scales every n.
 #   hx_add_bench(NAME SOURCES ... [LIBS ...])
 #     A benchmark program (bench preset). Run alone it measures at full size; CTest runs it once
 #     with --quick on a small input, so that a benchmark cannot rot unseen.
@@ -23,7 +25,8 @@
 #     A descriptor plug-in: hx_add_plugin with the descriptor export, its .def and the look-up
 #     toolkit.
 
-set(HX_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs in the test suite")
+set(HX_FUZZ_RUNS_PERCENT 100 CACHE STRING "Inputs each fuzz target tries in the test suite, in percent of its RUNS")
+set(HX_FUZZ_SEED 1 CACHE STRING "Seed of the fuzz targets' runs in the test suite")
 # Test data kept outside the repository (the legacy ZIP archives); tests that need it skip when
 # it is absent.
 get_filename_component(hx_testdata_default ${CMAKE_SOURCE_DIR}/../shared/testdata ABSOLUTE)
@@ -79,7 +82,7 @@ function(hx_add_gtest name)
 endfunction()
 
 function(hx_add_fuzzer name)
-  cmake_parse_arguments(T "" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "CORPUS;DICT;RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT HX_FUZZ)
     return()
   endif()
@@ -95,8 +98,13 @@ function(hx_add_fuzzer name)
   if(T_DICT)
     set(options -dict=${T_DICT})
   endif()
+  if(NOT T_RUNS)
+    set(T_RUNS 10000)
+  endif()
+  math(EXPR runs "${T_RUNS} * ${HX_FUZZ_RUNS_PERCENT} / 100")
   hx_add_test(${name}
-              COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz-smoke $<TARGET_FILE:${name}> ${work} ${HX_FUZZ_SECONDS} ${seed} ${options})
+              COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz-smoke $<TARGET_FILE:${name}> ${work} ${runs} ${HX_FUZZ_SEED}
+                      ${seed} ${options})
 endfunction()
 
 function(hx_add_bench name)
