@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <zlib.h>
 
 #include "fuzz/scratch.h"
@@ -17,21 +16,15 @@ namespace hx::fuzz {
 // The input as a file in a scratch folder of this process, by its Windows-style path. The folder
 // goes when the process ends.
 inline std::u16string WriteScratch(const std::uint8_t* data, std::size_t size) {
-    static const struct TScratchFile {
-        ~TScratchFile() {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder, ignored);
-        }
-        std::filesystem::path Folder = TakeScratchFolder("hx-zip-fuzz");
-        std::string Path = (Folder / "input.zip").string();
-    } scratch;
+    static const TScratchFolder folder("hx-zip-fuzz");
+    static const std::string path = (folder.Path / "input.zip").string();
     // A new file each time: some file systems write a truncated file out to the device when it closes.
-    std::remove(scratch.Path.c_str());
-    if (FILE* f = std::fopen(scratch.Path.c_str(), "wb")) {
+    std::remove(path.c_str());
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    return posix::WindowsPath(scratch.Path);
+    return posix::WindowsPath(path);
 }
 
 // Takes whatever is written and keeps only its CRC-32.

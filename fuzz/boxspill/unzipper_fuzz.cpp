@@ -18,16 +18,12 @@ namespace fs = std::filesystem;
 // The scratch folder of this process holds the sandbox and, beside it, the temporary folder of
 // the extraction. Both go when the process ends.
 struct TScratch {
-    TScratch()
-        : Folder(hx::fuzz::TakeScratchFolder("hx-unzipper-fuzz")), Sandbox(Folder / "sandbox"), Temp(Folder / "tmp") {
+    TScratch() {
         fs::create_directories(Temp);
         ::setenv("TMPDIR", Temp.c_str(), 1);
     }
-    ~TScratch() {
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
-    }
-    fs::path Folder, Sandbox, Temp;
+    const hx::fuzz::TScratchFolder Folder{"hx-unzipper-fuzz"};
+    const fs::path Sandbox = Folder.Path / "sandbox", Temp = Folder.Path / "tmp";
 };
 
 const TScratch& Scratch() {
